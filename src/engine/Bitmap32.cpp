@@ -1,0 +1,36 @@
+#include "engine/Bitmap32.h"
+
+#include "engine/ImageError.h"
+
+#include <algorithm>
+#include <new>
+
+namespace licytex {
+
+void TBitmap32::CheckSize(std::int64_t width, std::int64_t height)
+{
+    if (width < 0 || height < 0 || (width > 0 && height > kMaxPixels / width))
+        throw EImageError("Can't allocate the DIB handle");
+}
+
+void TBitmap32::SetSize(int width, int height)
+{
+    if (width == width_ && height == height_)
+        return;
+    CheckSize(width, height);
+    try {
+        std::vector<TColor32> pixels(std::size_t(width) * std::size_t(height));
+        pixels_.swap(pixels);
+    } catch (const std::bad_alloc&) {
+        throw EImageError("Can't allocate the DIB handle");
+    }
+    width_ = width;
+    height_ = height;
+}
+
+void TBitmap32::Clear(TColor32 color)
+{
+    std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+}  // namespace licytex

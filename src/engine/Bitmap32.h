@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/Color32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace licytex {
+
+// The in-memory picture of the whole system: width × height TColor32 pixels, rows top down.
+class TBitmap32 {
+public:
+    // Above this a raster is refused, so that a hostile header cannot exhaust memory.
+    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+    TBitmap32() = default;
+    TBitmap32(int width, int height) { SetSize(width, height); }
+
+    // A new size starts all zero (transparent black); the same size keeps the pixels.
+    // Fails with "Can't allocate the DIB handle" for a negative or oversized request.
+    void SetSize(int width, int height);
+    // Throws the same error as SetSize when width × height would be refused.
+    static void CheckSize(std::int64_t width, std::int64_t height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    std::size_t PixelCount() const { return pixels_.size(); }
+
+    TColor32* Bits() { return pixels_.data(); }
+    const TColor32* Bits() const { return pixels_.data(); }
+    TColor32* ScanLine(int y) { return pixels_.data() + std::size_t(y) * std::size_t(width_); }
+    const TColor32* ScanLine(int y) const { return pixels_.data() + std::size_t(y) * std::size_t(width_); }
+    TColor32& Pixel(int x, int y) { return ScanLine(y)[x]; }
+    TColor32 Pixel(int x, int y) const { return ScanLine(y)[x]; }
+
+    void Clear(TColor32 color);
+
+    bool operator==(const TBitmap32&) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TColor32> pixels_;
+};
+
+}  // namespace licytex

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace licytex {
+
+using TByteStream = std::vector<std::uint8_t>;
+
+// Whole file into memory; "Cannot open file %s" when it cannot be read.
+TByteStream ReadWholeFile(const std::string& path);
+
+// Writes through a temporary file beside the target and renames it over the target, so the
+// target is either untouched or holds all of bytes. "Cannot create file %s" on any failure.
+void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
+
+bool FileExists(const std::string& path);  // a file, not a folder
+
+}  // namespace licytex

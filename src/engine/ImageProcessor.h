@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/Bitmap32.h"
+#include "engine/Color32.h"
+#include "engine/FileIO.h"
+#include "engine/formats/Graphic.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace licytex {
+
+enum TWatermarkLocation : std::uint8_t {
+    wlTopLeft = 0,
+    wlTopCenter = 1,
+    wlTopRight = 2,
+    wlBottomLeft = 3,
+    wlBottomCenter = 4,
+    wlBottomRight = 5,
+};
+
+enum TWatermarkKind : std::uint8_t {
+    wkText = 0,
+    wkLogo = 1,
+};
+
+// Converts one picture file into one output file whose encoded size fits TargetSize:
+// decode, shrink by 1/1.1 per side until it fits, rescale to fit, watermark, write.
+// One instance serves one picture: configure, Execute once, read the result size.
+class TImageProcessor {
+public:
+    TImageProcessor();
+    virtual ~TImageProcessor();
+    TImageProcessor(const TImageProcessor&) = delete;
+    TImageProcessor& operator=(const TImageProcessor&) = delete;
+
+    void SetWatermarkEnabled(bool value) { watermarkEnabled_ = value; }
+    void SetTargetSize(std::int32_t bytes) { targetSize_ = bytes; }
+    void SetMaxSize(std::int32_t width, std::int32_t height)
+    {
+        maxWidth_ = width;
+        maxHeight_ = height;
+    }
+    void SetSourceFile(const std::string& path) { sourceFile_ = path; }
+    void SetTargetFile(const std::string& path) { targetFile_ = path; }
+    void SetLogoFile(const std::string& path) { logoFile_ = path; }
+    void SetLogoAlpha(std::int32_t alpha) { logoAlpha_ = alpha; }
+    void SetTransparentColor(TColor color) { transparentColor_ = color; }
+    void SetTargetExtension(const std::string& extension) { targetExtension_ = extension; }
+    void SetRescaleToFit(bool value) { rescaleToFit_ = value; }
+    void SetWatermarkBeforeResize(bool value) { watermarkBeforeResize_ = value; }
+    void SetFontSize(std::int32_t points) { fontSize_ = points; }
+    void SetTextColor(TColor color) { textColor_ = color; }
+    void SetWatermarkLocation(TWatermarkLocation location) { watermarkLocation_ = location; }
+    void SetWatermarkKind(TWatermarkKind kind) { watermarkKind_ = kind; }
+    void SetFontName(const std::string& name) { fontName_ = name; }
+    void SetWatermarkText(const std::string& text) { watermarkText_ = text; }
+
+    std::int32_t ResultWidth() const { return resultWidth_; }
+    std::int32_t ResultHeight() const { return resultHeight_; }
+
+    // TargetFile with its extension replaced by TargetExtension: the path that is written.
+    std::string OutputPath() const;
+
+    // Runs the job; every failure is raised as EImageError with the message for the log.
+    void Execute();
+
+private:
+    // The state of one run of Process, released with it on every path.
+    struct TRun {
+        TBitmap32 source;
+        TBitmap32 working;
+        bool workingResized = false;  // until then the source is the picture to encode
+        TByteStream stream;
+        std::unique_ptr<TGraphic> encoder;
+
+        TBitmap32& Current() { return workingResized ? working : source; }
+    };
+
+    void Process();
+    void Encode(TRun& run) const;
+    void HandToFreshEncoder(TRun& run) const;
+    void ShrinkToTargetSize(TRun& run) const;
+    void RescaleToFit(TRun& run) const;
+    void CreateTargetFolder() const;
+
+    void PrepareLogo();
+    void DrawWatermark(TBitmap32& image) const;
+
+    std::unique_ptr<TBitmap32> logo_;
+    bool watermarkEnabled_ = false;
+    std::int32_t targetSize_ = 0;
+    std::int32_t maxWidth_ = 0;
+    std::int32_t maxHeight_ = 0;
+    std::string sourceFile_;
+    std::string targetFile_;
+    std::string logoFile_;
+    std::int32_t logoAlpha_ = 0;
+    TColor transparentColor_ = 0;
+    std::string targetExtension_;
+    bool rescaleToFit_ = false;
+    bool watermarkBeforeResize_ = false;
+    std::int32_t resultWidth_ = 0;
+    std::int32_t resultHeight_ = 0;
+    std::int32_t fontSize_ = 0;
+    TColor textColor_ = 0;
+    TWatermarkLocation watermarkLocation_ = wlTopLeft;
+    TWatermarkKind watermarkKind_ = wkText;
+    std::string fontName_;
+    std::string watermarkText_;
+};
+
+}  // namespace licytex

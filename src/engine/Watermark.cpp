@@ -1,0 +1,13 @@
+#include "engine/ImageProcessor.h"
+
+namespace licytex {
+
+void TImageProcessor::PrepareLogo()
+{
+}
+
+void TImageProcessor::DrawWatermark(TBitmap32&) const
+{
+}
+
+}  // namespace licytex

@@ -1,0 +1,35 @@
+#pragma once
+
+// The readers and writers of every format. Only the format table calls them; everything
+// else goes through FileFormatList.
+
+#include "engine/formats/Graphic.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+namespace licytex {
+
+TDecodedPicture ReadBmp(std::span<const std::uint8_t> file);
+TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file);
+TDecodedPicture ReadPng(std::span<const std::uint8_t> file);
+TDecodedPicture ReadGif(std::span<const std::uint8_t> file);
+TDecodedPicture ReadTga(std::span<const std::uint8_t> file);
+TDecodedPicture ReadPnm(std::span<const std::uint8_t> file);
+
+std::unique_ptr<TGraphic> NewBmpWriter();
+std::unique_ptr<TGraphic> NewJpegWriter();
+std::unique_ptr<TGraphic> NewTgaWriter();
+std::unique_ptr<TGraphic> NewPngWriter();
+std::unique_ptr<TGraphic> NewTiffWriter();
+std::unique_ptr<TGraphic> NewPpmWriter();
+std::unique_ptr<TGraphic> NewPgmWriter();
+
+// A writer that refuses every raster at AssignRaster with this message.
+std::unique_ptr<TGraphic> NewRefusingWriter(std::string message);
+
+// Placeholder reader of a format whose decoder is not written yet.
+[[noreturn]] void ThrowNotReadable(std::string_view shortName);
+
+}  // namespace licytex

@@ -1,0 +1,207 @@
+#include "engine/formats/FileFormatList.h"
+
+#include "engine/ImageError.h"
+#include "engine/formats/Codecs.h"
+#include "engine/formats/RasterConversion.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace licytex {
+namespace {
+
+constexpr char kPathSeparator = '/';
+
+// Rows whose decoder is not written yet fail cleanly, naming their format.
+template <const char* kShortName>
+TDecodedPicture NotReadable(std::span<const std::uint8_t>)
+{
+    ThrowNotReadable(kShortName);
+}
+
+constexpr char kIcoName[] = "ICO", kMetafileName[] = "WMF/EMF", kTiffName[] = "TIF/TIFF", kEpsName[] = "EPS",
+               kPcxName[] = "PCX", kRlaName[] = "RLA", kSgiName[] = "SGI", kPsdName[] = "PSD",
+               kAutodeskName[] = "CEL/PIC", kPcdName[] = "PCD", kCutName[] = "CUT", kPspName[] = "PSP",
+               kAniName[] = "ANI";
+
+const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, ReadBmp};
+const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, NotReadable<kIcoName>};
+const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, NotReadable<kMetafileName>};
+const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, ReadJpeg};
+const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, ReadTga};
+const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, NotReadable<kTiffName>};
+const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, NotReadable<kEpsName>};
+const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, NotReadable<kPcxName>};
+const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, NotReadable<kRlaName>};
+const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, NotReadable<kSgiName>};
+const TFormatClass kPsd{"TPSDGraphic", TRasterRule::Bitmap, NotReadable<kPsdName>};
+const TFormatClass kPpm{"TPPMGraphic", TRasterRule::Bitmap, ReadPnm};
+const TFormatClass kAutodesk{"TAutodeskGraphic", TRasterRule::Bitmap, NotReadable<kAutodeskName>};
+const TFormatClass kPcd{"TPCDGraphic", TRasterRule::Bitmap, NotReadable<kPcdName>};
+const TFormatClass kCut{"TCUTGraphic", TRasterRule::Bitmap, NotReadable<kCutName>};
+const TFormatClass kPsp{"TPSPGraphic", TRasterRule::Bitmap, NotReadable<kPspName>};
+const TFormatClass kPng{"TPNGGraphic", TRasterRule::Bitmap, ReadPng};
+const TFormatClass kGif{"TGIFImage", TRasterRule::Drawn, ReadGif};
+const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, NotReadable<kAniName>};
+
+std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
+std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
+
+std::unique_ptr<TGraphic> NewReadOnlyRefusal(std::string_view extension)
+{
+    std::string name(extension);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
+    return NewRefusingWriter("Format " + name + " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+}  // namespace
+
+std::string_view FileExtension(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t separator = fileName.rfind(kPathSeparator);
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
+        return {};
+    return fileName.substr(dot + 1);
+}
+
+TFileFormatList::TFileFormatList()
+{
+    Register("bmp", "Windows bitmaps", "Windows bitmaps", kBitmap, NewBmpWriter);
+    Register("ico", "Windows icons", "Windows icons", kIcon, RefuseIcon);
+    Register("wmf", "Windows metafiles", "Windows metafiles", kMetafile, RefuseMetafile);
+    Register("emf", "Windows enhanced meta files", "", kMetafile, RefuseMetafile);
+    Register("jfif", "JFIF images", "JPG images", kJpeg, NewJpegWriter);
+    Register("jpg", "JPG images", "", kJpeg, NewJpegWriter);
+    Register("jpe", "JPE images", "", kJpeg, NewJpegWriter);
+    Register("jpeg", "JPEG images", "", kJpeg, NewJpegWriter);
+    Register("rle", "Run length encoded Windows bitmaps", "", kBitmap, NewBmpWriter);
+    Register("dib", "Device independant Windows bitmaps", "", kBitmap, NewBmpWriter);
+    for (const char* extension : {"win", "vst", "vda", "tga", "icb"})
+        Register(extension, "", "Truevision images", kTarga, NewTgaWriter);
+    Register("tiff", "Macintosh TIFF images", "Tagged image file format images", kTiff, NewTiffWriter);
+    Register("tif", "PC TIF images", "", kTiff, NewTiffWriter);
+    Register("fax", "GFI fax images", "", kTiff, nullptr);
+    Register("eps", "Encapsulated Postscript images", "Encapsulated Postscript images", kEps,
+             nullptr);
+    Register("pcx", "", "ZSoft Paintbrush images", kPcx, nullptr);
+    Register("pcc", "", "ZSoft Paintbrush images", kPcx, nullptr);
+    Register("scr", "Word 5.x screen capture images", "", kPcx, nullptr);
+    Register("rpf", "", "Alias/Wavefront images", kRla, nullptr);
+    Register("rla", "", "Alias/Wavefront images", kRla, nullptr);
+    Register("sgi", "SGI true color images", "SGI images", kSgi, nullptr);
+    Register("rgba", "SGI true color images with alpha", "", kSgi, nullptr);
+    Register("rgb", "SGI true color images", "", kSgi, nullptr);
+    Register("bw", "SGI black/white images", "", kSgi, nullptr);
+    Register("psd", "", "Photoshop images", kPsd, nullptr);
+    Register("pdd", "", "Photoshop images", kPsd, nullptr);
+    Register("ppm", "Portable pixel map images", "Portable map images", kPpm, NewPpmWriter);
+    Register("pgm", "Portable gray map images", "", kPpm, NewPgmWriter);
+    Register("pbm", "Portable bitmap images", "", kPpm, nullptr);
+    Register("cel", "", "Autodesk images", kAutodesk, nullptr);
+    Register("pic", "", "Autodesk images", kAutodesk, nullptr);
+    Register("pcd", "", "Kodak Photo-CD images", kPcd, nullptr);
+    Register("cut", "", "Dr. Halo images", kCut, nullptr);
+    Register("psp", "", "Paintshop Pro images", kPsp, nullptr);
+    Register("png", "", "Portable network graphic images", kPng, NewPngWriter);
+
+    for (const TExtensionEntry& row : rows_)
+        decoders_[row.Extension] = classes_[row.ClassRow].FormatClass;
+    decoders_["gif"] = &kGif;
+    decoders_["ani"] = &kAni;
+}
+
+void TFileFormatList::Register(std::string_view extension, std::string_view description,
+                               std::string_view sharedDescription, const TFormatClass& formatClass,
+                               TWriterFactory newWriter)
+{
+    const std::string lower(extension);
+    if (std::any_of(rows_.begin(), rows_.end(), [&](const TExtensionEntry& row) { return row.Extension == lower; }))
+        throw EImageError("Attempt to register " + lower + " twice.");
+    auto classRow = std::find_if(classes_.begin(), classes_.end(),
+                                 [&](const TClassEntry& entry) { return entry.FormatClass == &formatClass; });
+    if (classRow == classes_.end())
+        classRow = classes_.insert(classes_.end(), TClassEntry{&formatClass, ""});
+    if (!sharedDescription.empty())
+        classRow->SharedDescription = sharedDescription;
+    rows_.push_back({lower, std::string(description), std::size_t(classRow - classes_.begin()), newWriter});
+}
+
+std::string_view TFileFormatList::ShownDescription(const TExtensionEntry& row) const
+{
+    return row.Description.empty() ? std::string_view(classes_[row.ClassRow].SharedDescription)
+                                   : std::string_view(row.Description);
+}
+
+void TFileFormatList::ListExtensions(std::vector<std::string>& list) const
+{
+    list.clear();
+    for (const TExtensionEntry& row : rows_)
+        list.push_back(row.Extension);
+}
+
+std::string TFileFormatList::BuildOpenFilter() const
+{
+    std::string filter = "All images|";
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        filter += (i ? "; *." : "*.") + rows_[i].Extension;
+    filter += '|';
+    for (const TExtensionEntry& row : rows_)
+        filter += std::string(ShownDescription(row)) + " (*." + row.Extension + ")|*." + row.Extension + '|';
+    filter.pop_back();
+    return filter;
+}
+
+const TExtensionEntry* TFileFormatList::FindRow(std::string_view fileName) const
+{
+    const std::string_view extension = FileExtension(fileName);
+    if (extension.empty())
+        return nullptr;
+    for (const TExtensionEntry& row : rows_)
+        if (EqualsIgnoringAsciiCase(row.Extension, extension))
+            return &row;
+    return nullptr;
+}
+
+const TFormatClass* TFileFormatList::FindFormatClass(std::string_view fileName) const
+{
+    const TExtensionEntry* row = FindRow(fileName);
+    return row ? classes_[row->ClassRow].FormatClass : nullptr;
+}
+
+std::unique_ptr<TGraphic> TFileFormatList::NewEncoder(std::string_view fileName) const
+{
+    const TExtensionEntry* row = FindRow(fileName);
+    if (!row)
+        return nullptr;
+    if (!row->NewWriter)
+        return NewReadOnlyRefusal(row->Extension);
+    return row->NewWriter();
+}
+
+void TFileFormatList::LoadRaster(const std::string& fileName, TBitmap32& raster) const
+{
+    std::string extension(FileExtension(fileName));
+    std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
+    const auto decoder = decoders_.find(extension);
+    if (decoder == decoders_.end())
+        throw EImageError("Unknown picture file extension (." + extension + ")");
+    const TByteStream file = ReadWholeFile(fileName);
+    ConvertToRaster(decoder->second->Read(file), decoder->second->Rule, raster);
+}
+
+const TFileFormatList& FileFormatList()
+{
+    static const TFileFormatList list;
+    return list;
+}
+
+}  // namespace licytex

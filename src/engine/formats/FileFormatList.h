@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Bitmap32.h"
+#include "engine/formats/Graphic.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace licytex {
+
+struct TClassEntry {
+    const TFormatClass* FormatClass;
+    std::string SharedDescription;
+};
+
+struct TExtensionEntry {
+    std::string Extension;  // lower case, no dot
+    std::string Description;
+    std::size_t ClassRow;
+    TWriterFactory NewWriter;  // nullptr: the format is read-only and refuses every raster
+};
+
+// The table of registered picture formats. Its order is stored in settings files: row 0 is
+// "bmp", row 5 "jpg", row 38 "png".
+class TFileFormatList {
+public:
+    TFileFormatList();  // registers the 39 rows and the decoder table
+
+    void Register(std::string_view extension, std::string_view description, std::string_view sharedDescription,
+                  const TFormatClass& formatClass, TWriterFactory newWriter);
+
+    const std::vector<TExtensionEntry>& Rows() const { return rows_; }
+    const std::vector<TClassEntry>& Classes() const { return classes_; }
+    std::string_view ShownDescription(const TExtensionEntry& row) const;
+
+    void ListExtensions(std::vector<std::string>& list) const;
+    std::string BuildOpenFilter() const;
+    // None (nullptr) for a name without an extension or with an unregistered one.
+    const TFormatClass* FindFormatClass(std::string_view fileName) const;
+    // A fresh writer of the row FindFormatClass matches; nullptr where it finds none.
+    std::unique_ptr<TGraphic> NewEncoder(std::string_view fileName) const;
+    // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched.
+    void LoadRaster(const std::string& fileName, TBitmap32& raster) const;
+
+private:
+    const TExtensionEntry* FindRow(std::string_view fileName) const;
+
+    std::vector<TExtensionEntry> rows_;
+    std::vector<TClassEntry> classes_;
+    std::map<std::string, const TFormatClass*, std::less<>> decoders_;
+};
+
+const TFileFormatList& FileFormatList();
+
+// The text after the last dot of the last path component, without the dot; empty when none.
+std::string_view FileExtension(std::string_view fileName);
+
+}  // namespace licytex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Bitmap32.h"
+#include "engine/FileIO.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace licytex {
+
+// One use of a writer: take one raster, then encode it any number of times.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+
+    // Refusing writers fail here, before any file is touched.
+    virtual void AssignRaster(const TBitmap32& raster) = 0;
+    // Appends the encoded file to the stream.
+    virtual void EncodeToStream(TByteStream& stream) = 0;
+    // Writes exactly the bytes EncodeToStream appends, replacing the file only when complete.
+    void EncodeToFile(const std::string& path);
+};
+
+// What a reader hands to LoadRaster; how it becomes the raster depends on the class's rule.
+struct TDecodedPicture {
+    TBitmap32 Image;
+    // Bitmap family: the file held 32 bits per pixel, whose fourth byte is the alpha.
+    bool HasAlphaByte = false;
+    // Bitmap family: the bitmap is marked transparent; pixels of this colour lose their alpha.
+    std::optional<TColor32> TransparentColor;
+    // Drawn pictures (JPEG, GIF, ANI): pixels the picture draws carry alpha 255, the rest 0.
+    // Icons and metafiles: Image is the picture drawn onto white, OnRed the same onto red.
+    std::optional<TBitmap32> OnRed;
+};
+
+enum class TRasterRule {
+    Bitmap,      // copied one to one
+    TwoPasses,   // drawn on white and on red; where they differ is transparent
+    Drawn,       // drawn onto the raster, then made opaque
+};
+
+using TReader = TDecodedPicture (*)(std::span<const std::uint8_t> file);
+using TWriterFactory = std::unique_ptr<TGraphic> (*)();
+
+struct TFormatClass {
+    std::string_view Name;  // the class name that messages quote, e.g. "TBitmap"
+    TRasterRule Rule;
+    TReader Read;
+};
+
+}  // namespace licytex

@@ -1,0 +1,29 @@
+#include "engine/ImageError.h"
+#include "engine/formats/Codecs.h"
+
+namespace licytex {
+namespace {
+
+class TRefusingGraphic final : public TGraphic {
+public:
+    explicit TRefusingGraphic(std::string message) : message_(std::move(message)) {}
+    void AssignRaster(const TBitmap32&) override { throw EImageError(message_); }
+    void EncodeToStream(TByteStream&) override { throw EImageError(message_); }
+
+private:
+    std::string message_;
+};
+
+}  // namespace
+
+std::unique_ptr<TGraphic> NewRefusingWriter(std::string message)
+{
+    return std::make_unique<TRefusingGraphic>(std::move(message));
+}
+
+void ThrowNotReadable(std::string_view shortName)
+{
+    throw EImageError("Cannot load image. Decoding not supported for " + std::string(shortName) + " files.");
+}
+
+}  // namespace licytex
