@@ -1,1 +1,202 @@
-namespace licytex {}
+#include "cli/CliOptions.h"
+
+#include "engine/formats/FileFormatList.h"
+
+#include <algorithm>
+#include <charconv>
+#include <getopt.h>
+#include <memory>
+
+namespace licytex {
+namespace {
+
+enum LongOnly { kType = 256, kFit, kNoFit, kNaming, kCustomName, kListFormats, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"target-bytes", required_argument, nullptr, 't'},
+    {"size", required_argument, nullptr, 's'},
+    {"type", required_argument, nullptr, kType},
+    {"fit", required_argument, nullptr, kFit},
+    {"no-fit", no_argument, nullptr, kNoFit},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"naming", required_argument, nullptr, kNaming},
+    {"custom-name", required_argument, nullptr, kCustomName},
+    {"list-formats", no_argument, nullptr, kListFormats},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+int ParseNumber(const std::string& text, int minimum, int maximum, const std::string& option)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+        throw EUsageError("nieprawidłowa wartość opcji " + option + ": \"" + text + "\" (dozwolone " +
+                          std::to_string(minimum) + "–" + std::to_string(maximum) + ")");
+    return value;
+}
+
+int ParseSizeInKilobytes(const std::string& text)
+{
+    for (const int kilobytes : {50, 100, 200})
+        if (text == std::to_string(kilobytes))
+            return kilobytes * 1000;
+    throw EUsageError("nieprawidłowa wartość opcji --size: \"" + text + "\" (dozwolone 50, 100 lub 200)");
+}
+
+TSize ParseFit(const std::string& text)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        throw EUsageError("nieprawidłowa wartość opcji --fit: \"" + text + "\" (oczekiwano SZERxWYS, np. 800x600)");
+    return {ParseNumber(text.substr(0, x), 1, 65535, "--fit"), ParseNumber(text.substr(x + 1), 1, 65535, "--fit")};
+}
+
+std::string ParseOutputType(std::string text)
+{
+    if (!text.empty() && text.front() == '.')
+        text.erase(0, 1);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto& rows = FileFormatList().Rows();
+    if (std::none_of(rows.begin(), rows.end(), [&](const TExtensionEntry& row) { return row.Extension == text; }))
+        throw EUsageError("nieznany typ pliku wyjściowego: \"" + text + "\" (listę pokazuje --list-formats)");
+    return text;
+}
+
+TNamingScheme ParseNaming(const std::string& text)
+{
+    if (text == "date")
+        return TNamingScheme::Date;
+    if (text == "original")
+        return TNamingScheme::Original;
+    if (text == "custom")
+        return TNamingScheme::Custom;
+    if (text == "keep")
+        return TNamingScheme::OriginalFileName;
+    throw EUsageError("nieprawidłowa wartość opcji --naming: \"" + text + "\" (dozwolone date, original, custom, keep)");
+}
+
+// The option getopt_long has just stopped at, as the user typed it.
+std::string OffendingOption(const std::vector<char*>& argv)
+{
+    const std::string argument = optind > 0 ? argv[std::size_t(optind - 1)] : "";
+    if (argument.starts_with("--"))
+        return argument.substr(0, argument.find('='));
+    return optopt > 0 && optopt < 256 ? std::string("-") + char(optopt) : argument;
+}
+
+}  // namespace
+
+TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
+{
+    std::vector<std::unique_ptr<char[]>> storage;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        storage.push_back(std::make_unique<char[]>(argument.size() + 1));
+        std::copy(argument.c_str(), argument.c_str() + argument.size() + 1, storage.back().get());
+        argv.push_back(storage.back().get());
+    }
+    argv.push_back(nullptr);
+
+    TCliOptions options;
+    optind = 0;  // getopt keeps its position between calls; 0 restarts it
+    opterr = 0;
+    int code;
+    while ((code = getopt_long(int(arguments.size()), argv.data(), "+:t:s:o:h", kLongOptions, nullptr)) != -1) {
+        const std::string value = optarg ? optarg : "";
+        switch (code) {
+        case 't':
+            options.TargetBytes = ParseNumber(value, 1, 2147483647, "--target-bytes");
+            break;
+        case 's':
+            options.TargetBytes = ParseSizeInKilobytes(value);
+            break;
+        case kType:
+            options.OutputType = ParseOutputType(value);
+            break;
+        case kFit:
+            options.FitWithin = ParseFit(value);
+            break;
+        case kNoFit:
+            options.FitWithin.reset();
+            break;
+        case 'o':
+            if (value.empty())
+                throw EUsageError("opcja --output-dir wymaga nazwy folderu");
+            options.Naming.SaveToSourceFolder = false;
+            options.Naming.Folder = value;
+            break;
+        case kNaming:
+            options.Naming.Scheme = ParseNaming(value);
+            break;
+        case kCustomName:
+            options.Naming.CustomName = value;
+            break;
+        case kListFormats:
+            options.ListFormats = true;
+            break;
+        case 'h':
+            options.ShowHelp = true;
+            break;
+        case kVersion:
+            options.ShowVersion = true;
+            break;
+        case ':':
+            throw EUsageError("opcja " + OffendingOption(argv) + " wymaga wartości");
+        default:
+            throw EUsageError("nieznana opcja: " + OffendingOption(argv));
+        }
+    }
+    for (int i = optind; i < int(arguments.size()); ++i)
+        options.Files.push_back(arguments[std::size_t(i)]);
+    if (options.Files.empty() && !options.ShowHelp && !options.ShowVersion && !options.ListFormats)
+        throw EUsageError("nie podano żadnego pliku");
+    return options;
+}
+
+std::string CliHelpText(const std::string& programName)
+{
+    return "Użycie: " + programName + R"( [OPCJA]... PLIK...
+Zmniejsza zdjęcia tak, aby każdy zapisany plik mieścił się w limicie bajtów
+aukcji Licytex: obraz jest zmniejszany krokami 1/1,1 (filtr Lanczos), aż
+zakodowany plik nie przekracza limitu, a potem opcjonalnie dopasowywany do
+podanych wymiarów.
+
+  -t, --target-bytes=N     największy rozmiar pliku w bajtach (domyślnie 50000)
+  -s, --size=KB            to samo w kB jak na liście aukcji: 50, 100 lub 200
+                           (1 kB = 1000 bajtów)
+      --type=ROZSZ         zapisz w innym formacie, np. jpg (zob. --list-formats);
+                           domyślnie format i rozszerzenie źródła
+      --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w SZER x WYS
+                           pikseli (domyślnie 400x400); plik nie jest wtedy mierzony
+                           ponownie
+      --no-fit             nie dopasowuj wymiarów po zmniejszeniu do limitu
+  -o, --output-dir=FOLDER  zapisuj w FOLDERZE (brakujące foldery są tworzone);
+                           domyślnie obok pliku źródłowego
+      --naming=SCHEMAT     nazwa pliku wynikowego (N to numer pliku na liście):
+                             date      N.RRRR-MM-DD.rozsz (domyślnie)
+                             original  N.nazwa.rozsz
+                             custom    N.TEKST.rozsz (TEKST z --custom-name)
+                             keep      nazwa.rozsz - bez --output-dir i --type
+                                       zastępuje plik źródłowy
+      --custom-name=TEKST  tekst nazwy dla --naming=custom
+      --list-formats       pokaż typy plików wyjściowych i zakończ
+  -h, --help               pokaż tę pomoc i zakończ
+      --version            pokaż wersję i zakończ
+
+Dla każdego pliku wypisywany jest dziennik konwersji: "Konwersja: NAZWA...",
+potem "Konwersja zakończona. Atrybuty nowego pliku to SZERxWYS" albo
+"Błąd:" z opisem. Nieudany plik nie przerywa pracy nad pozostałymi.
+
+Kod wyjścia: 0 - wszystkie pliki skonwertowane, 1 - co najmniej jeden błąd,
+2 - nieprawidłowe wywołanie.
+
+Przykłady:
+  )" + programName + R"( --size 100 -o wyniki zdjecia/*.jpg
+  )" + programName + R"( --target-bytes 50000 --naming keep --no-fit -o mniejsze foto.png
+  )" + programName + R"( --type jpg --fit 800x600 --naming custom --custom-name rower *.bmp
+)";
+}
+
+}  // namespace licytex

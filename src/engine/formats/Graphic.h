@@ -26,14 +26,14 @@ public:
 
 // What a reader hands to LoadRaster; how it becomes the raster depends on the class's rule.
 struct TDecodedPicture {
-    TBitmap32 Image;
+    TBitmap32 Image{};
     // Bitmap family: the file held 32 bits per pixel, whose fourth byte is the alpha.
     bool HasAlphaByte = false;
     // Bitmap family: the bitmap is marked transparent; pixels of this colour lose their alpha.
-    std::optional<TColor32> TransparentColor;
+    std::optional<TColor32> TransparentColor{};
     // Drawn pictures (JPEG, GIF, ANI): pixels the picture draws carry alpha 255, the rest 0.
     // Icons and metafiles: Image is the picture drawn onto white, OnRed the same onto red.
-    std::optional<TBitmap32> OnRed;
+    std::optional<TBitmap32> OnRed{};
 };
 
 enum class TRasterRule {

@@ -1,0 +1,67 @@
+#include "batch/TargetName.h"
+
+#include <ctime>
+
+namespace licytex {
+namespace {
+
+constexpr char kSeparator = '/';
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t separator = path.rfind(kSeparator);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The folder without its trailing separator, except that the root keeps it.
+std::string SourceFolderOf(const std::string& path)
+{
+    const std::size_t separator = path.rfind(kSeparator);
+    if (separator == std::string::npos)
+        return {};
+    return path.substr(0, separator == 0 ? 1 : separator);
+}
+
+std::string ExtensionWithDot(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+}  // namespace
+
+std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const std::string& filePath,
+                            const std::string& date)
+{
+    const std::string name = FileNameOf(filePath);
+    const std::string folder = options.SaveToSourceFolder ? SourceFolderOf(filePath) : options.Folder;
+    const std::string numbered = folder + kSeparator + std::to_string(rowNumber) + ".";
+    switch (options.Scheme) {
+    case TNamingScheme::Original:
+        return numbered + name;
+    case TNamingScheme::Date:
+        return numbered + date + ExtensionWithDot(name);
+    case TNamingScheme::Custom:
+        return numbered + options.CustomName + ExtensionWithDot(name);
+    case TNamingScheme::OriginalFileName:
+        return folder + kSeparator + name;
+    }
+    return {};
+}
+
+std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath)
+{
+    return changedTo ? "." + *changedTo : ExtensionWithDot(FileNameOf(filePath));
+}
+
+std::string TodayAsIsoDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace licytex

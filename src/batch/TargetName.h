@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace licytex {
+
+enum class TNamingScheme {
+    Original,          // N.Name
+    Date,              // N.yyyy-MM-dd.Ext
+    Custom,            // N.Custom.Ext
+    OriginalFileName,  // Name
+};
+
+struct TNamingOptions {
+    TNamingScheme Scheme = TNamingScheme::Date;
+    bool SaveToSourceFolder = true;
+    std::string Folder;  // used exactly as typed
+    std::string CustomName;
+};
+
+// The output path before the image job replaces its extension. rowNumber counts from 1;
+// date is "yyyy-MM-dd".
+std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const std::string& filePath,
+                            const std::string& date);
+
+// "." + the chosen output type, or the source name's own extension with its dot (may be empty).
+std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath);
+
+std::string TodayAsIsoDate();
+
+}  // namespace licytex

@@ -1,0 +1,51 @@
+#include "batch/TargetName.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace licytex {
+namespace {
+
+TEST(TargetName, FourSchemesNextToTheSourceOrInTheChosenFolder)
+{
+    struct Case {
+        TNamingScheme scheme;
+        bool sourceFolder;
+        const char* folder;
+        const char* custom;
+        int row;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {TNamingScheme::Original, true, "", "", 1, "/foto/Moja Nokia.jpg", "/foto/1.Moja Nokia.jpg"},
+        {TNamingScheme::Date, false, "/aukcja", "", 2, "/foto/IMG_0042.JPG", "/aukcja/2.2005-05-20.JPG"},
+        {TNamingScheme::Custom, true, "", "licytacja", 3, "/foto/rower.png", "/foto/3.licytacja.png"},
+        {TNamingScheme::Custom, true, "", "", 3, "/foto/rower.png", "/foto/3..png"},
+        {TNamingScheme::OriginalFileName, true, "", "", 4, "/foto/rower.png", "/foto/rower.png"},
+        {TNamingScheme::OriginalFileName, false, "/wyniki/", "", 4, "/foto/rower.png", "/wyniki//rower.png"},
+        {TNamingScheme::Original, true, "", "", 1, "/rower.png", "//1.rower.png"},  // the root keeps its separator
+        {TNamingScheme::Date, false, "", "", 5, "/foto/bez_rozszerzenia", "/5.2005-05-20"},
+    };
+    for (const Case& c : cases) {
+        const TNamingOptions options{c.scheme, c.sourceFolder, c.folder, c.custom};
+        EXPECT_EQ(BuildTargetName(options, c.row, c.path, "2005-05-20"), c.expected) << c.path;
+    }
+}
+
+TEST(TargetName, ExtensionIsTheChosenTypeOrTheSourcesOwn)
+{
+    EXPECT_EQ(BuildTargetExtension("jpg", "/foto/rower.png"), ".jpg");
+    EXPECT_EQ(BuildTargetExtension(std::nullopt, "/foto/IMG.JPG"), ".JPG");
+    EXPECT_EQ(BuildTargetExtension(std::nullopt, "/foto.d/plik"), "");
+    EXPECT_EQ(BuildTargetExtension("", "/foto/rower.png"), ".");
+}
+
+TEST(TargetName, TodayIsWrittenAsYearMonthDay)
+{
+    EXPECT_TRUE(std::regex_match(TodayAsIsoDate(), std::regex(R"(\d{4}-\d{2}-\d{2})")));
+}
+
+}  // namespace
+}  // namespace licytex
