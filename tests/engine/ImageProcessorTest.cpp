@@ -1,0 +1,225 @@
+#include "engine/ImageError.h"
+#include "engine/ImageProcessor.h"
+#include "engine/Lanczos.h"
+#include "engine/formats/FileFormatList.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace licytex {
+namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+std::size_t BmpSize(int width, int height) { return 54 + 4 * std::size_t(width) * std::size_t(height); }
+
+TByteStream Encoded(const TBitmap32& picture, const std::string& extension)
+{
+    auto encoder = FileFormatList().NewEncoder("x." + extension);
+    encoder->AssignRaster(picture);
+    TByteStream bytes;
+    encoder->EncodeToStream(bytes);
+    return bytes;
+}
+
+void WritePicture(const TBitmap32& picture, const std::string& path)
+{
+    auto encoder = FileFormatList().NewEncoder(path);
+    encoder->AssignRaster(picture);
+    encoder->EncodeToFile(path);
+}
+
+TBitmap32 Gradient(int width, int height)
+{
+    TBitmap32 picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.Pixel(x, y) = Color32(std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height),
+                                          std::uint8_t((x + y) % 256));
+    return picture;
+}
+
+TBitmap32 Load(const std::string& path)
+{
+    TBitmap32 picture;
+    FileFormatList().LoadRaster(path, picture);
+    return picture;
+}
+
+class ImageProcessorTest : public ::testing::Test {
+protected:
+    // A job converting source.bmp into out/result.<extension>.
+    void Configure(TImageProcessor& job, std::int32_t targetSize, const std::string& extension = ".bmp")
+    {
+        job.SetSourceFile(source_);
+        job.SetTargetFile(folder_.File("out/result.bmp"));
+        job.SetTargetExtension(extension);
+        job.SetTargetSize(targetSize);
+    }
+    std::string Output(const std::string& extension = ".bmp") const { return folder_.File("out/result" + extension); }
+
+    test::TTempDir folder_;
+    std::string source_ = folder_.File("source.bmp");
+};
+
+TEST_F(ImageProcessorTest, APictureWithinBudgetIsWrittenAtItsSizeWithTheMeasuredBytes)
+{
+    const TBitmap32 picture = test::PatternBitmap(31, 17);
+    WritePicture(picture, source_);
+    const TByteStream expected = Encoded(Load(source_), "jpg");
+    for (const std::int32_t budget : {std::int32_t(expected.size()), std::int32_t(expected.size()) + 1000}) {
+        TImageProcessor job;
+        Configure(job, budget, ".jpg");
+        job.Execute();
+        EXPECT_EQ(job.ResultWidth(), 31);
+        EXPECT_EQ(job.ResultHeight(), 17);
+        EXPECT_EQ(ReadWholeFile(Output(".jpg")), expected);
+    }
+}
+
+TEST_F(ImageProcessorTest, ShrinksFromTheFullSourceUntilTheEncodingIsNoLargerThanTheBudget)
+{
+    const TBitmap32 picture = test::PatternBitmap(3000, 2000);
+    WritePicture(picture, source_);
+    TImageProcessor exact;
+    Configure(exact, std::int32_t(BmpSize(2254, 1503)));  // reached after three rounds
+    exact.Execute();
+    EXPECT_EQ(exact.ResultWidth(), 2254);
+    EXPECT_EQ(exact.ResultHeight(), 1503);
+
+    TBitmap32 expected(2254, 1503);
+    ResampleLanczos(picture, expected);
+    EXPECT_EQ(Load(Output()), expected);
+
+    TImageProcessor oneByteLess;
+    Configure(oneByteLess, std::int32_t(BmpSize(2254, 1503)) - 1);
+    oneByteLess.Execute();
+    EXPECT_EQ(oneByteLess.ResultWidth(), 2049);
+    EXPECT_EQ(oneByteLess.ResultHeight(), 1366);
+}
+
+TEST_F(ImageProcessorTest, TheOutputTypeDecidesWhatIsMeasured)
+{
+    WritePicture(Gradient(600, 400), source_);
+    TImageProcessor job;
+    Configure(job, 20000, ".jpg");
+    job.Execute();
+    EXPECT_LT(job.ResultWidth(), 600);
+    EXPECT_LE(ReadWholeFile(Output(".jpg")).size(), 20000u);
+    // The round before the last one was still too large.
+    TBitmap32 larger(int(std::nearbyint(job.ResultWidth() * 1.1)), int(std::nearbyint(job.ResultHeight() * 1.1)));
+    ResampleLanczos(Load(source_), larger);
+    EXPECT_GT(Encoded(larger, "jpg").size(), 20000u);
+}
+
+TEST_F(ImageProcessorTest, RescaleToFitResamplesTheSourceToTheBoundOfTheFittedSize)
+{
+    WritePicture(test::PatternBitmap(1863, 1242), source_);
+    TImageProcessor job;
+    Configure(job, std::int32_t(BmpSize(1694, 1129)));  // one shrinking round
+    job.SetRescaleToFit(true);
+    job.SetMaxSize(800, 600);
+    job.Execute();
+    EXPECT_EQ(job.ResultWidth(), 800);
+    EXPECT_EQ(job.ResultHeight(), 533);
+    TBitmap32 expected(800, 533);
+    ResampleLanczos(Load(source_), expected);
+    EXPECT_EQ(Load(Output()), expected);
+}
+
+TEST_F(ImageProcessorTest, APictureWrittenOntoItsOwnSourceReplacesIt)
+{
+    WritePicture(test::PatternBitmap(40, 30), source_);
+    TImageProcessor job;
+    job.SetSourceFile(source_);
+    job.SetTargetFile(source_);
+    job.SetTargetExtension(".bmp");
+    job.SetTargetSize(std::int32_t(BmpSize(36, 27)));
+    job.Execute();
+    EXPECT_EQ(ReadWholeFile(source_).size(), BmpSize(36, 27));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1);
+}
+
+TEST_F(ImageProcessorTest, MissingOutputFoldersAreCreated)
+{
+    WritePicture(test::PatternBitmap(4, 4), source_);
+    TImageProcessor job;
+    job.SetSourceFile(source_);
+    job.SetTargetFile(folder_.File("a/b/c/wynik.bmp"));
+    job.SetTargetExtension(".tga");
+    job.SetTargetSize(100000);
+    job.Execute();
+    EXPECT_TRUE(FileExists(folder_.File("a/b/c/wynik.tga")));
+}
+
+TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
+{
+    WritePicture(test::PatternBitmap(4, 4), source_);
+    struct Case {
+        std::string source, target, extension, message;
+    };
+    const std::string missing = folder_.File("brak.jpg");
+    const Case cases[] = {
+        {missing, folder_.File("out/x.jpg"), ".jpg", "Plik źródłowy nie został znaleziony.\r\n" + missing},
+        {folder_.Path().string(), folder_.File("out/x.jpg"), ".jpg",
+         "Plik źródłowy nie został znaleziony.\r\n" + folder_.Path().string()},
+        {source_, "wynik.bmp", ".bmp", "Unable to create directory"},
+        {source_, "", ".bmp", "Unable to create directory"},
+        {source_, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\"."},
+        {source_, folder_.File("out/x.bmp"), ".ico", "Cannot assign a TBitmap to a TIcon"},
+    };
+    for (const Case& c : cases) {
+        TImageProcessor job;
+        job.SetSourceFile(c.source);
+        job.SetTargetFile(c.target);
+        job.SetTargetExtension(c.extension);
+        job.SetTargetSize(100000);
+        EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq(c.message))) << c.message;
+        EXPECT_EQ(job.ResultWidth(), 0);
+        EXPECT_EQ(job.ResultHeight(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("out")));
+}
+
+TEST_F(ImageProcessorTest, ABudgetNoPictureCanMeetEndsWithAnErrorInsteadOfLooping)
+{
+    WritePicture(test::PatternBitmap(300, 200), source_);
+    TImageProcessor job;
+    Configure(job, 50);
+    EXPECT_THAT([&] { job.Execute(); },
+                ThrowsMessage<EImageError>(StrEq(
+                    "Obrazu nie da się zmniejszyć do 50 bajtów: nawet przy rozmiarze 5x5 plik jest większy.")));
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(ImageProcessorTest, AFailedWriteLeavesTheOldFileIntact)
+{
+    WritePicture(test::PatternBitmap(640, 600), source_);
+    std::filesystem::create_directories(folder_.File("out"));
+    WritePicture(test::PatternBitmap(3, 3, 7), Output());
+    const TByteStream before = ReadWholeFile(Output());
+
+    // Let files grow to 1000 bytes only, so that writing the 1.5 MB result fails half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit limited = original;
+    limited.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    TImageProcessor job;
+    Configure(job, 100000000);
+    EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq("Cannot create file " + Output())));
+    setrlimit(RLIMIT_FSIZE, &original);
+
+    EXPECT_EQ(ReadWholeFile(Output()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.File("out")), {}), 1);
+}
+
+}  // namespace
+}  // namespace licytex
