@@ -25,6 +25,11 @@ std::unique_ptr<TGraphic> NewPngWriter();
 std::unique_ptr<TGraphic> NewTiffWriter();
 std::unique_ptr<TGraphic> NewPpmWriter();
 std::unique_ptr<TGraphic> NewPgmWriter();
+std::unique_ptr<TGraphic> NewPcxWriter();
+std::unique_ptr<TGraphic> NewSgiRgbWriter();
+std::unique_ptr<TGraphic> NewSgiRgbaWriter();
+std::unique_ptr<TGraphic> NewSgiGreyWriter();
+std::unique_ptr<TGraphic> NewPsdWriter();
 
 // A writer that refuses every raster at AssignRaster with this message.
 std::unique_ptr<TGraphic> NewRefusingWriter(std::string message);
