@@ -103,7 +103,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
     optind = 0;  // getopt keeps its position between calls; 0 restarts it
     opterr = 0;
     int code;
-    while ((code = getopt_long(int(arguments.size()), argv.data(), "+:t:s:o:h", kLongOptions, nullptr)) != -1) {
+    while ((code = getopt_long(int(arguments.size()), argv.data(), ":t:s:o:h", kLongOptions, nullptr)) != -1) {
         const std::string value = optarg ? optarg : "";
         switch (code) {
         case 't':

@@ -92,17 +92,17 @@ TFileFormatList::TFileFormatList()
     Register("fax", "GFI fax images", "", kTiff, nullptr);
     Register("eps", "Encapsulated Postscript images", "Encapsulated Postscript images", kEps,
              nullptr);
-    Register("pcx", "", "ZSoft Paintbrush images", kPcx, nullptr);
-    Register("pcc", "", "ZSoft Paintbrush images", kPcx, nullptr);
+    Register("pcx", "", "ZSoft Paintbrush images", kPcx, NewPcxWriter);
+    Register("pcc", "", "ZSoft Paintbrush images", kPcx, NewPcxWriter);
     Register("scr", "Word 5.x screen capture images", "", kPcx, nullptr);
     Register("rpf", "", "Alias/Wavefront images", kRla, nullptr);
     Register("rla", "", "Alias/Wavefront images", kRla, nullptr);
-    Register("sgi", "SGI true color images", "SGI images", kSgi, nullptr);
-    Register("rgba", "SGI true color images with alpha", "", kSgi, nullptr);
-    Register("rgb", "SGI true color images", "", kSgi, nullptr);
-    Register("bw", "SGI black/white images", "", kSgi, nullptr);
-    Register("psd", "", "Photoshop images", kPsd, nullptr);
-    Register("pdd", "", "Photoshop images", kPsd, nullptr);
+    Register("sgi", "SGI true color images", "SGI images", kSgi, NewSgiRgbWriter);
+    Register("rgba", "SGI true color images with alpha", "", kSgi, NewSgiRgbaWriter);
+    Register("rgb", "SGI true color images", "", kSgi, NewSgiRgbWriter);
+    Register("bw", "SGI black/white images", "", kSgi, NewSgiGreyWriter);
+    Register("psd", "", "Photoshop images", kPsd, NewPsdWriter);
+    Register("pdd", "", "Photoshop images", kPsd, NewPsdWriter);
     Register("ppm", "Portable pixel map images", "Portable map images", kPpm, NewPpmWriter);
     Register("pgm", "Portable gray map images", "", kPpm, NewPgmWriter);
     Register("pbm", "Portable bitmap images", "", kPpm, nullptr);
