@@ -9,7 +9,7 @@ packages=(
     # picture libraries
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
     # tests: GoogleTest, and the reference tools some tests compare against
-    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm
+    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick
     # benchmarks
     libbenchmark-dev time
 )

@@ -17,6 +17,12 @@ constexpr std::uint8_t RedOf(TColor32 c) { return static_cast<std::uint8_t>(c >>
 constexpr std::uint8_t GreenOf(TColor32 c) { return static_cast<std::uint8_t>(c >> 8); }
 constexpr std::uint8_t BlueOf(TColor32 c) { return static_cast<std::uint8_t>(c); }
 
+// ITU-R BT.601 luma, for the formats that store grey only.
+constexpr std::uint8_t LumaOf(TColor32 c)
+{
+    return static_cast<std::uint8_t>((299 * RedOf(c) + 587 * GreenOf(c) + 114 * BlueOf(c) + 500) / 1000);
+}
+
 constexpr TColor32 Color32(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
 {
     return (TColor32{a} << 24) | (TColor32{r} << 16) | (TColor32{g} << 8) | TColor32{b};

@@ -1,71 +1,53 @@
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
+#include "support/CodecTesting.h"
+#include "support/ExternalTool.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace licytex {
 namespace {
 
 using ::testing::HasSubstr;
 
-struct TToolRun {
-    int exitCode;
-    std::string output;
-};
-
 // Runs the built licytex-resize with the arguments (already quoted for the shell).
-TToolRun RunTool(const std::string& arguments)
+test::TToolRun RunResize(const std::string& arguments)
 {
-    const std::string command = std::string(LICYTEX_RESIZE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return test::RunTool(std::string(LICYTEX_RESIZE_BINARY) + " " + arguments + " 2>&1");
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Text(const test::TToolRun& run) { return {run.Output.begin(), run.Output.end()}; }
 
-void WritePicture(const TBitmap32& picture, const std::string& path)
-{
-    auto encoder = FileFormatList().NewEncoder(path);
-    encoder->AssignRaster(picture);
-    encoder->EncodeToFile(path);
-}
+std::string Quoted(const std::string& text) { return test::ShellQuoted(text); }
 
 TEST(ResizeTool, ConvertsEveryFileAndLogsEachOutcome)
 {
     test::TTempDir folder;
     const std::string photo = folder.File("Moja Nokia.bmp");
-    WritePicture(test::PatternBitmap(300, 200), photo);
+    test::WritePicture(test::PatternBitmap(300, 200), photo);
     const std::string missing = folder.File("brak.jpg");
     const std::string out = folder.File("wyniki");
 
-    const TToolRun run = RunTool("--target-bytes 1000000 --type jpg --naming keep --fit 100x100 -o " + Quoted(out) + " " +
+    const test::TToolRun run = RunResize("--target-bytes 1000000 --type jpg --naming keep --fit 100x100 -o " + Quoted(out) + " " +
                                  Quoted(photo) + " " + Quoted(missing));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "Konwersja: Moja Nokia.bmp...\n"
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(Text(run), "Konwersja: Moja Nokia.bmp...\n"
                           "Konwersja zakończona. Atrybuty nowego pliku to 100x67\n\n"
                           "Konwersja: brak.jpg...\n"
                           "Błąd:Plik źródłowy nie został znaleziony.\n" + missing + "\n\n");
     EXPECT_TRUE(FileExists(out + "/Moja Nokia.jpg"));
-    EXPECT_EQ(RunTool("--naming keep --no-fit -o " + Quoted(out) + " " + Quoted(photo)).exitCode, 0);
+    EXPECT_EQ(RunResize("--naming keep --no-fit -o " + Quoted(out) + " " + Quoted(photo)).ExitStatus, 0);
 }
 
 TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
 {
     test::TTempDir folder;
     const std::string photo = folder.File("rower.png");
-    WritePicture(test::PatternBitmap(20, 10), photo);
-    ASSERT_EQ(RunTool(Quoted(photo)).exitCode, 0);
+    test::WritePicture(test::PatternBitmap(20, 10), photo);
+    ASSERT_EQ(RunResize(Quoted(photo)).ExitStatus, 0);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
@@ -74,17 +56,17 @@ TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
 
 TEST(ResizeTool, HelpFormatsAndUsageErrors)
 {
-    const TToolRun help = RunTool("--help");
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_THAT(help.output, HasSubstr("--target-bytes"));
+    const test::TToolRun help = RunResize("--help");
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_THAT(Text(help), HasSubstr("--target-bytes"));
 
-    const TToolRun formats = RunTool("--list-formats");
-    EXPECT_EQ(formats.exitCode, 0);
-    EXPECT_THAT(formats.output, ::testing::StartsWith("bmp\tWindows bitmaps\nico\tWindows icons\n"));
+    const test::TToolRun formats = RunResize("--list-formats");
+    EXPECT_EQ(formats.ExitStatus, 0);
+    EXPECT_THAT(Text(formats), ::testing::StartsWith("bmp\tWindows bitmaps\nico\tWindows icons\n"));
 
-    const TToolRun usage = RunTool("--size 75 x.jpg");
-    EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_THAT(usage.output, HasSubstr("--size"));
+    const test::TToolRun usage = RunResize("--size 75 x.jpg");
+    EXPECT_EQ(usage.ExitStatus, 2);
+    EXPECT_THAT(Text(usage), HasSubstr("--size"));
 }
 
 }  // namespace

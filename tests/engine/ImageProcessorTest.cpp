@@ -2,6 +2,7 @@
 #include "engine/ImageProcessor.h"
 #include "engine/Lanczos.h"
 #include "engine/formats/FileFormatList.h"
+#include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -21,18 +22,7 @@ std::size_t BmpSize(int width, int height) { return 54 + 4 * std::size_t(width) 
 
 TByteStream Encoded(const TBitmap32& picture, const std::string& extension)
 {
-    auto encoder = FileFormatList().NewEncoder("x." + extension);
-    encoder->AssignRaster(picture);
-    TByteStream bytes;
-    encoder->EncodeToStream(bytes);
-    return bytes;
-}
-
-void WritePicture(const TBitmap32& picture, const std::string& path)
-{
-    auto encoder = FileFormatList().NewEncoder(path);
-    encoder->AssignRaster(picture);
-    encoder->EncodeToFile(path);
+    return test::Encode(*FileFormatList().NewEncoder("x." + extension), picture);
 }
 
 TBitmap32 Gradient(int width, int height)
@@ -71,7 +61,7 @@ protected:
 TEST_F(ImageProcessorTest, APictureWithinBudgetIsWrittenAtItsSizeWithTheMeasuredBytes)
 {
     const TBitmap32 picture = test::PatternBitmap(31, 17);
-    WritePicture(picture, source_);
+    test::WritePicture(picture, source_);
     const TByteStream expected = Encoded(Load(source_), "jpg");
     for (const std::int32_t budget : {std::int32_t(expected.size()), std::int32_t(expected.size()) + 1000}) {
         TImageProcessor job;
@@ -86,7 +76,7 @@ TEST_F(ImageProcessorTest, APictureWithinBudgetIsWrittenAtItsSizeWithTheMeasured
 TEST_F(ImageProcessorTest, ShrinksFromTheFullSourceUntilTheEncodingIsNoLargerThanTheBudget)
 {
     const TBitmap32 picture = test::PatternBitmap(3000, 2000);
-    WritePicture(picture, source_);
+    test::WritePicture(picture, source_);
     TImageProcessor exact;
     Configure(exact, std::int32_t(BmpSize(2254, 1503)));  // reached after three rounds
     exact.Execute();
@@ -106,21 +96,22 @@ TEST_F(ImageProcessorTest, ShrinksFromTheFullSourceUntilTheEncodingIsNoLargerTha
 
 TEST_F(ImageProcessorTest, TheOutputTypeDecidesWhatIsMeasured)
 {
-    WritePicture(Gradient(600, 400), source_);
+    test::WritePicture(Gradient(600, 400), source_);
+    const std::int32_t budget = std::int32_t(Encoded(Load(source_), "jpg").size() / 3);
     TImageProcessor job;
-    Configure(job, 20000, ".jpg");
+    Configure(job, budget, ".jpg");
     job.Execute();
     EXPECT_LT(job.ResultWidth(), 600);
-    EXPECT_LE(ReadWholeFile(Output(".jpg")).size(), 20000u);
+    EXPECT_LE(ReadWholeFile(Output(".jpg")).size(), std::size_t(budget));
     // The round before the last one was still too large.
     TBitmap32 larger(int(std::nearbyint(job.ResultWidth() * 1.1)), int(std::nearbyint(job.ResultHeight() * 1.1)));
     ResampleLanczos(Load(source_), larger);
-    EXPECT_GT(Encoded(larger, "jpg").size(), 20000u);
+    EXPECT_GT(Encoded(larger, "jpg").size(), std::size_t(budget));
 }
 
 TEST_F(ImageProcessorTest, RescaleToFitResamplesTheSourceToTheBoundOfTheFittedSize)
 {
-    WritePicture(test::PatternBitmap(1863, 1242), source_);
+    test::WritePicture(test::PatternBitmap(1863, 1242), source_);
     TImageProcessor job;
     Configure(job, std::int32_t(BmpSize(1694, 1129)));  // one shrinking round
     job.SetRescaleToFit(true);
@@ -135,7 +126,7 @@ TEST_F(ImageProcessorTest, RescaleToFitResamplesTheSourceToTheBoundOfTheFittedSi
 
 TEST_F(ImageProcessorTest, APictureWrittenOntoItsOwnSourceReplacesIt)
 {
-    WritePicture(test::PatternBitmap(40, 30), source_);
+    test::WritePicture(test::PatternBitmap(40, 30), source_);
     TImageProcessor job;
     job.SetSourceFile(source_);
     job.SetTargetFile(source_);
@@ -148,7 +139,7 @@ TEST_F(ImageProcessorTest, APictureWrittenOntoItsOwnSourceReplacesIt)
 
 TEST_F(ImageProcessorTest, MissingOutputFoldersAreCreated)
 {
-    WritePicture(test::PatternBitmap(4, 4), source_);
+    test::WritePicture(test::PatternBitmap(4, 4), source_);
     TImageProcessor job;
     job.SetSourceFile(source_);
     job.SetTargetFile(folder_.File("a/b/c/wynik.bmp"));
@@ -160,19 +151,20 @@ TEST_F(ImageProcessorTest, MissingOutputFoldersAreCreated)
 
 TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
 {
-    WritePicture(test::PatternBitmap(4, 4), source_);
+    test::WritePicture(test::PatternBitmap(4, 4), source_);
     struct Case {
         std::string source, target, extension, message;
+        int resultWidth;  // the size is known once the picture is fitted, before the folder is made
     };
     const std::string missing = folder_.File("brak.jpg");
     const Case cases[] = {
-        {missing, folder_.File("out/x.jpg"), ".jpg", "Plik źródłowy nie został znaleziony.\r\n" + missing},
+        {missing, folder_.File("out/x.jpg"), ".jpg", "Plik źródłowy nie został znaleziony.\r\n" + missing, 0},
         {folder_.Path().string(), folder_.File("out/x.jpg"), ".jpg",
-         "Plik źródłowy nie został znaleziony.\r\n" + folder_.Path().string()},
-        {source_, "wynik.bmp", ".bmp", "Unable to create directory"},
-        {source_, "", ".bmp", "Unable to create directory"},
-        {source_, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\"."},
-        {source_, folder_.File("out/x.bmp"), ".ico", "Cannot assign a TBitmap to a TIcon"},
+         "Plik źródłowy nie został znaleziony.\r\n" + folder_.Path().string(), 0},
+        {source_, "wynik.bmp", ".bmp", "Unable to create directory", 4},
+        {source_, "", ".bmp", "Unable to create directory", 4},
+        {source_, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\".", 0},
+        {source_, folder_.File("out/x.bmp"), ".ico", "Cannot assign a TBitmap to a TIcon", 0},
     };
     for (const Case& c : cases) {
         TImageProcessor job;
@@ -181,15 +173,15 @@ TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
         job.SetTargetExtension(c.extension);
         job.SetTargetSize(100000);
         EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq(c.message))) << c.message;
-        EXPECT_EQ(job.ResultWidth(), 0);
-        EXPECT_EQ(job.ResultHeight(), 0);
+        EXPECT_EQ(job.ResultWidth(), c.resultWidth);
+        EXPECT_EQ(job.ResultHeight(), c.resultWidth);
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.File("out")));
 }
 
 TEST_F(ImageProcessorTest, ABudgetNoPictureCanMeetEndsWithAnErrorInsteadOfLooping)
 {
-    WritePicture(test::PatternBitmap(300, 200), source_);
+    test::WritePicture(test::PatternBitmap(300, 200), source_);
     TImageProcessor job;
     Configure(job, 50);
     EXPECT_THAT([&] { job.Execute(); },
@@ -200,9 +192,9 @@ TEST_F(ImageProcessorTest, ABudgetNoPictureCanMeetEndsWithAnErrorInsteadOfLoopin
 
 TEST_F(ImageProcessorTest, AFailedWriteLeavesTheOldFileIntact)
 {
-    WritePicture(test::PatternBitmap(640, 600), source_);
+    test::WritePicture(test::PatternBitmap(640, 600), source_);
     std::filesystem::create_directories(folder_.File("out"));
-    WritePicture(test::PatternBitmap(3, 3, 7), Output());
+    test::WritePicture(test::PatternBitmap(3, 3, 7), Output());
     const TByteStream before = ReadWholeFile(Output());
 
     // Let files grow to 1000 bytes only, so that writing the 1.5 MB result fails half-way.

@@ -1,15 +1,183 @@
+#include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/EncodingWriter.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
 
 namespace licytex {
+namespace {
 
-TDecodedPicture ReadJpeg(std::span<const std::uint8_t>)
+constexpr int kWriteQuality = 90;
+
+// libjpeg's error_exit must not return: it jumps back to the guarded step that failed.
+struct TJpegErrorTrap {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Return;
+};
+
+[[noreturn]] void JumpOutOfLibjpeg(j_common_ptr info)
 {
-    ThrowNotReadable("Jpeg");
+    std::longjmp(reinterpret_cast<TJpegErrorTrap*>(info->err)->Return, 1);
 }
 
-std::unique_ptr<TGraphic> NewJpegWriter()
+// Warnings (a truncated file, junk between markers) are not worth failing a picture for.
+void IgnoreMessage(j_common_ptr, int) {}
+
+// The setjmp frame: nothing with a destructor may live here, longjmp would skip it.
+template <typename TStep>
+bool StepSucceeds(TJpegErrorTrap& trap, TStep& step)
 {
-    return NewRefusingWriter("not yet");
+    if (setjmp(trap.Return) != 0)
+        return false;
+    step();
+    return true;
 }
+
+void Create(jpeg_compress_struct& info) { jpeg_create_compress(&info); }
+void Create(jpeg_decompress_struct& info) { jpeg_create_decompress(&info); }
+
+// Owns a libjpeg compressor or decompressor; every libjpeg call goes through Run.
+template <typename TInfo>
+class TJpegSession {
+public:
+    TJpegSession()
+    {
+        info_.err = jpeg_std_error(&trap_.Manager);
+        trap_.Manager.error_exit = JumpOutOfLibjpeg;
+        trap_.Manager.emit_message = IgnoreMessage;
+        Run([this] { Create(info_); });
+    }
+    ~TJpegSession() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&info_)); }
+    TJpegSession(const TJpegSession&) = delete;
+    TJpegSession& operator=(const TJpegSession&) = delete;
+
+    TInfo& Info() { return info_; }
+
+    template <typename TStep>
+    void Run(TStep step)
+    {
+        if (!StepSucceeds(trap_, step))
+            throw EImageError("JPEG error #" + std::to_string(trap_.Manager.msg_code));
+    }
+
+private:
+    TJpegErrorTrap trap_{};
+    TInfo info_{};
+};
+
+// The light an ink sample lets through. Adobe stores it inverted already (255 means no ink); other writers store
+// the ink itself.
+unsigned LightOf(JSAMPLE sample, bool invertedInk) { return invertedInk ? sample : 255u - sample; }
+
+std::uint8_t ThroughBlack(unsigned light, unsigned blackLight)
+{
+    return std::uint8_t((light * blackLight + 127) / 255);
+}
+
+void ConvertInkRow(const std::vector<JSAMPLE>& ink, TColor32* pixels, bool invertedInk)
+{
+    for (std::size_t x = 0; x < ink.size() / 4; ++x) {
+        const JSAMPLE* cmyk = &ink[x * 4];
+        const unsigned black = LightOf(cmyk[3], invertedInk);
+        const auto channel = [&](int i) { return ThroughBlack(LightOf(cmyk[i], invertedInk), black); };
+        pixels[x] = Color32(channel(0), channel(1), channel(2));
+    }
+}
+
+bool HoldsInk(const jpeg_decompress_struct& info)
+{
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+void ChooseDecoding(jpeg_decompress_struct& info)
+{
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    info.dct_method = JDCT_FLOAT;
+    info.do_block_smoothing = TRUE;
+    // B,G,R,A with A = 255 is exactly a TColor32 row, so colour pictures decode straight into the raster.
+    info.out_color_space = HoldsInk(info) ? JCS_CMYK : JCS_EXT_BGRA;
+}
+
+void ReadRows(TJpegSession<jpeg_decompress_struct>& jpeg, TBitmap32& image)
+{
+    jpeg_decompress_struct& info = jpeg.Info();
+    const bool ink = info.out_color_space == JCS_CMYK;
+    std::vector<JSAMPLE> inkRow(ink ? std::size_t(info.output_width) * 4 : 0);
+    while (info.output_scanline < info.output_height) {
+        TColor32* pixels = image.ScanLine(int(info.output_scanline));
+        JSAMPROW target = ink ? inkRow.data() : reinterpret_cast<JSAMPROW>(pixels);
+        jpeg.Run([&] { jpeg_read_scanlines(&info, &target, 1); });
+        if (ink)
+            ConvertInkRow(inkRow, pixels, info.saw_Adobe_marker);
+    }
+}
+
+// The buffer jpeg_mem_dest allocates with malloc and grows while compressing.
+struct TJpegOutput {
+    unsigned char* Data = nullptr;
+    unsigned long Size = 0;
+    ~TJpegOutput() { std::free(Data); }
+};
+
+void Compress(jpeg_compress_struct& info, const TBitmap32& raster)
+{
+    info.image_width = JDIMENSION(raster.Width());
+    info.image_height = JDIMENSION(raster.Height());
+    // The fourth byte of B,G,R,X input is skipped, which drops the alpha without compositing.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    info.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&info, kWriteQuality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < raster.Height(); ++y) {
+        // libjpeg only reads its input rows.
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(raster.ScanLine(y)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+}
+
+TByteStream EncodeJpeg(const TBitmap32& raster)
+{
+    if (raster.Empty())
+        return {};
+    TJpegSession<jpeg_compress_struct> jpeg;
+    TJpegOutput output;
+    jpeg.Run([&] {
+        jpeg_mem_dest(&jpeg.Info(), &output.Data, &output.Size);
+        Compress(jpeg.Info(), raster);
+    });
+    return TByteStream(output.Data, output.Data + output.Size);
+}
+
+}  // namespace
+
+TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
+{
+    TJpegSession<jpeg_decompress_struct> jpeg;
+    jpeg_decompress_struct& info = jpeg.Info();
+    jpeg.Run([&] {
+        jpeg_mem_src(&info, file.data(), file.size());
+        jpeg_read_header(&info, TRUE);
+    });
+    TBitmap32::CheckSize(info.image_width, info.image_height);
+    ChooseDecoding(info);
+    jpeg.Run([&] { jpeg_start_decompress(&info); });
+    TDecodedPicture picture;
+    picture.Image.SetSize(int(info.output_width), int(info.output_height));
+    ReadRows(jpeg, picture.Image);
+    jpeg.Run([&] { jpeg_finish_decompress(&info); });
+    return picture;
+}
+
+std::unique_ptr<TGraphic> NewJpegWriter() { return NewEncodingWriter(EncodeJpeg); }
 
 }  // namespace licytex
