@@ -20,7 +20,8 @@ measure() {
     local label="$1"; shift
     local times=() memories=()
     for ((i = 0; i < runs; i++)); do
-        read -r seconds kilobytes < <({ /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+        /usr/bin/time -o "$out/time" -f '%e %M' "$@" >/dev/null 2>&1
+        read -r seconds kilobytes <"$out/time"
         times+=("$seconds"); memories+=("$kilobytes")
     done
     local t m
