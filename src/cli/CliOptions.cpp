@@ -74,7 +74,8 @@ TNamingScheme ParseNaming(const std::string& text)
         return TNamingScheme::Custom;
     if (text == "keep")
         return TNamingScheme::OriginalFileName;
-    throw EUsageError("nieprawidłowa wartość opcji --naming: \"" + text + "\" (dozwolone date, original, custom, keep)");
+    throw EUsageError("nieprawidłowa wartość opcji --naming: \"" + text +
+                      "\" (dozwolone date, original, custom, keep)");
 }
 
 // The option getopt_long has just stopped at, as the user typed it.
@@ -155,9 +156,9 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string CliHelpText(const std::string& programName)
+std::string CliHelpText()
 {
-    return "Użycie: " + programName + R"( [OPCJA]... PLIK...
+    return R"(Użycie: licytex-resize [OPCJA]... PLIK...
 Zmniejsza zdjęcia tak, aby każdy zapisany plik mieścił się w limicie bajtów
 aukcji Licytex: obraz jest zmniejszany krokami 1/1,1 (filtr Lanczos), aż
 zakodowany plik nie przekracza limitu, a potem opcjonalnie dopasowywany do
@@ -193,9 +194,9 @@ Kod wyjścia: 0 - wszystkie pliki skonwertowane, 1 - co najmniej jeden błąd,
 2 - nieprawidłowe wywołanie.
 
 Przykłady:
-  )" + programName + R"( --size 100 -o wyniki zdjecia/*.jpg
-  )" + programName + R"( --target-bytes 50000 --naming keep --no-fit -o mniejsze foto.png
-  )" + programName + R"( --type jpg --fit 800x600 --naming custom --custom-name rower *.bmp
+  licytex-resize --size 100 -o wyniki zdjecia/*.jpg
+  licytex-resize --target-bytes 50000 --naming keep --no-fit -o mniejsze foto.jpg
+  licytex-resize --type jpg --fit 800x600 --naming custom --custom-name rower *.bmp
 )";
 }
 

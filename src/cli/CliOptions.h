@@ -30,6 +30,6 @@ struct TCliOptions {
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
-std::string CliHelpText(const std::string& programName);
+std::string CliHelpText();
 
 }  // namespace licytex

@@ -46,8 +46,9 @@ bool RunConversions(const TCliOptions& options, std::ostream& log)
         try {
             log << "Konwersja: " << std::filesystem::path(source).filename().string() << "..." << std::endl;
             job.Execute();
-            log << "Konwersja zakończona. Atrybuty nowego pliku to " << job.ResultWidth() << "x"
-                << job.ResultHeight() << "\n\n" << std::flush;
+            log << "Konwersja zakończona. Atrybuty nowego pliku to " << job.ResultWidth() << "x" << job.ResultHeight()
+                << "\n\n"
+                << std::flush;
         } catch (const std::exception& error) {
             // Anything else (no memory, say) fails this picture too, never the whole run.
             log << "Błąd:" << ForTerminal(error.what()) << "\n\n" << std::flush;

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     if (options.ShowHelp) {
-        std::cout << licytex::CliHelpText(programName);
+        std::cout << licytex::CliHelpText();
         return kAllConverted;
     }
     if (options.ShowVersion) {

@@ -28,9 +28,6 @@ void TBitmap32::SetSize(int width, int height)
     height_ = height;
 }
 
-void TBitmap32::Clear(TColor32 color)
-{
-    std::fill(pixels_.begin(), pixels_.end(), color);
-}
+void TBitmap32::Clear(TColor32 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
 
 }  // namespace licytex

@@ -10,10 +10,7 @@ int RoundHalfToEven(double value) { return int(std::nearbyint(value)); }
 
 }  // namespace
 
-TSize ShrinkStep(TSize size)
-{
-    return {RoundHalfToEven(size.Width / 1.1), RoundHalfToEven(size.Height / 1.1)};
-}
+TSize ShrinkStep(TSize size) { return {RoundHalfToEven(size.Width / 1.1), RoundHalfToEven(size.Height / 1.1)}; }
 
 TSize FitWithin(TSize size, TSize bound)
 {

@@ -2,12 +2,8 @@
 
 namespace licytex {
 
-void TImageProcessor::PrepareLogo()
-{
-}
+void TImageProcessor::PrepareLogo() {}
 
-void TImageProcessor::DrawWatermark(TBitmap32&) const
-{
-}
+void TImageProcessor::DrawWatermark(TBitmap32&) const {}
 
 }  // namespace licytex

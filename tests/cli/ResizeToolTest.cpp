@@ -31,13 +31,14 @@ TEST(ResizeTool, ConvertsEveryFileAndLogsEachOutcome)
     const std::string missing = folder.File("brak.jpg");
     const std::string out = folder.File("wyniki");
 
-    const test::TToolRun run = RunResize("--target-bytes 1000000 --type jpg --naming keep --fit 100x100 -o " + Quoted(out) + " " +
-                                 Quoted(photo) + " " + Quoted(missing));
+    const test::TToolRun run = RunResize("--target-bytes 1000000 --type jpg --naming keep --fit 100x100 -o " +
+                                         Quoted(out) + " " + Quoted(photo) + " " + Quoted(missing));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(Text(run), "Konwersja: Moja Nokia.bmp...\n"
-                          "Konwersja zakończona. Atrybuty nowego pliku to 100x67\n\n"
-                          "Konwersja: brak.jpg...\n"
-                          "Błąd:Plik źródłowy nie został znaleziony.\n" + missing + "\n\n");
+                         "Konwersja zakończona. Atrybuty nowego pliku to 100x67\n\n"
+                         "Konwersja: brak.jpg...\n"
+                         "Błąd:Plik źródłowy nie został znaleziony.\n" +
+                             missing + "\n\n");
     EXPECT_TRUE(FileExists(out + "/Moja Nokia.jpg"));
     EXPECT_EQ(RunResize("--naming keep --no-fit -o " + Quoted(out) + " " + Quoted(photo)).ExitStatus, 0);
 }

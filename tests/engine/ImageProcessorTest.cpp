@@ -1,5 +1,5 @@
-#include "engine/ImageError.h"
 #include "engine/ImageProcessor.h"
+#include "engine/ImageError.h"
 #include "engine/Lanczos.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
@@ -30,8 +30,8 @@ TBitmap32 Gradient(int width, int height)
     TBitmap32 picture(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.Pixel(x, y) = Color32(std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height),
-                                          std::uint8_t((x + y) % 256));
+            picture.Pixel(x, y) =
+                Color32(std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), std::uint8_t((x + y) % 256));
     return picture;
 }
 
@@ -185,8 +185,8 @@ TEST_F(ImageProcessorTest, ABudgetNoPictureCanMeetEndsWithAnErrorInsteadOfLoopin
     TImageProcessor job;
     Configure(job, 50);
     EXPECT_THAT([&] { job.Execute(); },
-                ThrowsMessage<EImageError>(StrEq(
-                    "Obrazu nie da się zmniejszyć do 50 bajtów: nawet przy rozmiarze 5x5 plik jest większy.")));
+                ThrowsMessage<EImageError>(
+                    StrEq("Obrazu nie da się zmniejszyć do 50 bajtów: nawet przy rozmiarze 5x5 plik jest większy.")));
     EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 

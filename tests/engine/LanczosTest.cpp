@@ -32,8 +32,10 @@ TEST(Lanczos, KernelIsOneAtZeroAndZeroFromThreeOn)
 TEST(Lanczos, TapsMatchHandComputedWeights)
 {
     const TTapTable shrink(3, 2);
-    EXPECT_EQ(TapsOf(shrink, 0), (TapList{{0, 1}, {0, 4}, {0, -23}, {0, 29}, {0, 162}, {1, 104}, {2, -18}, {2, -7}, {2, 4}}));
-    EXPECT_EQ(TapsOf(shrink, 1), (TapList{{0, 4}, {0, -7}, {0, -18}, {1, 104}, {2, 162}, {2, 29}, {2, -23}, {2, 4}, {2, 1}}));
+    EXPECT_EQ(TapsOf(shrink, 0),
+              (TapList{{0, 1}, {0, 4}, {0, -23}, {0, 29}, {0, 162}, {1, 104}, {2, -18}, {2, -7}, {2, 4}}));
+    EXPECT_EQ(TapsOf(shrink, 1),
+              (TapList{{0, 4}, {0, -7}, {0, -18}, {1, 104}, {2, 162}, {2, 29}, {2, -23}, {2, 4}, {2, 1}}));
 
     const TTapTable grow(2, 3);
     EXPECT_EQ(TapsOf(grow, 0), (TapList{{0, 1}, {0, -11}, {0, 44}, {0, 243}, {1, -27}, {1, 6}}));
@@ -50,7 +52,8 @@ TEST(Lanczos, TapsMatchHandComputedWeights)
 
 TEST(Lanczos, TapsAgreeWithTheReferenceAndSumTo256)
 {
-    const std::pair<int, int> lengths[] = {{3000, 2727}, {3000, 2479}, {2000, 1818}, {17, 5}, {7, 13}, {100, 3}, {2, 1}, {640, 641}};
+    const std::pair<int, int> lengths[] = {{3000, 2727}, {3000, 2479}, {2000, 1818}, {17, 5},
+                                           {7, 13},      {100, 3},     {2, 1},       {640, 641}};
     for (const auto& [source, output] : lengths) {
         const TTapTable table(source, output);
         for (int i = 0; i < output; ++i) {

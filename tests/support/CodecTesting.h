@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ImageError.h"
-#include "engine/formats/Graphic.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/formats/Graphic.h"
 #include "engine/formats/RasterConversion.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +69,17 @@ inline testing::AssertionResult SamePixels(const TBitmap32& actual, const TBitma
     for (int y = 0; y < actual.Height(); ++y)
         for (int x = 0; x < actual.Width(); ++x)
             if (actual.Pixel(x, y) != expected.Pixel(x, y))
-                return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                   << HexPixel(actual.Pixel(x, y)) << ", expected "
-                                                   << HexPixel(expected.Pixel(x, y));
+                return testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << HexPixel(actual.Pixel(x, y)) << ", expected "
+                       << HexPixel(expected.Pixel(x, y));
     return testing::AssertionSuccess();
 }
 
 // The file a fresh writer of the factory makes of the raster.
-inline TByteStream EncodeWith(TWriterFactory newWriter, const TBitmap32& raster) { return Encode(*newWriter(), raster); }
+inline TByteStream EncodeWith(TWriterFactory newWriter, const TBitmap32& raster)
+{
+    return Encode(*newWriter(), raster);
+}
 
 // One writer encodes the same bytes every time, appending them to what the stream holds, and so does a fresh one.
 inline void ExpectRepeatableEncoding(TWriterFactory newWriter, const TBitmap32& raster)
@@ -99,7 +102,6 @@ inline TBitmap32 Opaque(TBitmap32 picture)
         picture.Bits()[i] |= kAlphaMask;
     return picture;
 }
-
 
 // Writes the picture as the format table's writer for the path's extension does.
 inline void WritePicture(const TBitmap32& picture, const std::string& path)

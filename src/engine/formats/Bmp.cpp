@@ -217,8 +217,8 @@ void CheckUncompressedDataFits(std::span<const std::uint8_t> file, const TBmpHea
         ThrowInvalid();
 }
 
-void DecodeUncompressed(std::span<const std::uint8_t> file, const TBmpHeader& header,
-                        std::span<const TColor32> palette, TBitmap32& image)
+void DecodeUncompressed(std::span<const std::uint8_t> file, const TBmpHeader& header, std::span<const TColor32> palette,
+                        TBitmap32& image)
 {
     const std::size_t stride = RowStride(header);
     const int height = image.Height();

@@ -14,8 +14,7 @@ namespace licytex {
 // "Stream read error in %s file." naming the format.
 class TByteReader {
 public:
-    TByteReader(std::span<const std::uint8_t> data, std::string_view formatName)
-        : data_(data), formatName_(formatName)
+    TByteReader(std::span<const std::uint8_t> data, std::string_view formatName) : data_(data), formatName_(formatName)
     {
     }
 

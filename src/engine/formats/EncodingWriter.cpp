@@ -17,9 +17,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TGraphic> NewEncodingWriter(TRasterEncoder encode)
-{
-    return std::make_unique<TEncodingWriter>(encode);
-}
+std::unique_ptr<TGraphic> NewEncodingWriter(TRasterEncoder encode) { return std::make_unique<TEncodingWriter>(encode); }
 
 }  // namespace licytex

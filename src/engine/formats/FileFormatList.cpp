@@ -51,7 +51,8 @@ std::unique_ptr<TGraphic> NewReadOnlyRefusal(std::string_view extension)
 {
     std::string name(extension);
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
-    return NewRefusingWriter("Format " + name + " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
+    return NewRefusingWriter("Format " + name +
+                             " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -90,8 +91,7 @@ TFileFormatList::TFileFormatList()
     Register("tiff", "Macintosh TIFF images", "Tagged image file format images", kTiff, NewTiffWriter);
     Register("tif", "PC TIF images", "", kTiff, NewTiffWriter);
     Register("fax", "GFI fax images", "", kTiff, nullptr);
-    Register("eps", "Encapsulated Postscript images", "Encapsulated Postscript images", kEps,
-             nullptr);
+    Register("eps", "Encapsulated Postscript images", "Encapsulated Postscript images", kEps, nullptr);
     Register("pcx", "", "ZSoft Paintbrush images", kPcx, NewPcxWriter);
     Register("pcc", "", "ZSoft Paintbrush images", kPcx, NewPcxWriter);
     Register("scr", "Word 5.x screen capture images", "", kPcx, nullptr);

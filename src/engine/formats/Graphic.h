@@ -37,9 +37,9 @@ struct TDecodedPicture {
 };
 
 enum class TRasterRule {
-    Bitmap,      // copied one to one
-    TwoPasses,   // drawn on white and on red; where they differ is transparent
-    Drawn,       // drawn onto the raster, then made opaque
+    Bitmap,     // copied one to one
+    TwoPasses,  // drawn on white and on red; where they differ is transparent
+    Drawn,      // drawn onto the raster, then made opaque
 };
 
 using TReader = TDecodedPicture (*)(std::span<const std::uint8_t> file);

@@ -213,10 +213,7 @@ void PutRgb(TByteStream& out, TColor32 color)
     PutU8(out, BlueOf(color));
 }
 
-void PutLuma(TByteStream& out, TColor32 color)
-{
-    PutU8(out, LumaOf(color));
-}
+void PutLuma(TByteStream& out, TColor32 color) { PutU8(out, LumaOf(color)); }
 
 // Binary Netpbm with maxval 255.
 TByteStream EncodeNetpbm(const TBitmap32& raster, std::string_view name, char magicDigit, TPutPixel putPixel)

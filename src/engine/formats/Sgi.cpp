@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint16_t kMagic = 474;
 constexpr std::uint8_t kRunLengthStorage = 1;
 constexpr std::uint8_t kBytesPerChannel = 1;
-constexpr std::uint16_t kGreyDimension = 2;  // one channel
+constexpr std::uint16_t kGreyDimension = 2;   // one channel
 constexpr std::uint16_t kColorDimension = 3;  // several channels
 constexpr std::uint32_t kPixelMin = 0;
 constexpr std::uint32_t kPixelMax = 255;

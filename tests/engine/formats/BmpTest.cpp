@@ -90,13 +90,13 @@ TEST(BmpReader, DecodesHandMadeBitmapsToTheirKnownPixels)
                                         kBlack, Color32(85, 170, 85), Color32(255, 0, 255)})},
         {"short_palette.bmp", Picture(5, {kRed, kGreen, kBlue, kBlack, kBlack,  //
                                           kBlue, kGreen, kRed, kBlack, kGreen})},
-        {"rle8_delta.bmp", Picture(8, {kRed, kRed, kRed, k0, k0, k0, k0, k0,                 //
-                                       k0, k0, k0, k0, k0, k0, k0, kBlue,                    //
-                                       kWhite, kBlue, kGreen, kRed, kWhite, kWhite, k0, k0,  //
-                                       kGreen, kGreen, kGreen, kGreen, kBlue, kWhite, kRed, k0})},
-        {"rle4_delta.bmp", Picture(9, {k0, kWhite, kWhite, kWhite, k0, k0, k0, k0, k0,                //
-                                       kWhite, kRed, kGreen, kGreen, kBlue, kWhite, kRed, kBlue, kWhite,  //
-                                       kGreen, kBlue, kGreen, kBlue, kGreen, kRed, kWhite, k0, k0})},
+        {"rle8_delta.bmp", Picture(8, {kRed,   kRed,   kRed,   k0,     k0,     k0,     k0,   k0,     //
+                                       k0,     k0,     k0,     k0,     k0,     k0,     k0,   kBlue,  //
+                                       kWhite, kBlue,  kGreen, kRed,   kWhite, kWhite, k0,   k0,     //
+                                       kGreen, kGreen, kGreen, kGreen, kBlue,  kWhite, kRed, k0})},
+        {"rle4_delta.bmp", Picture(9, {k0,     kWhite, kWhite, kWhite, k0,     k0,     k0,     k0,    k0,      //
+                                       kWhite, kRed,   kGreen, kGreen, kBlue,  kWhite, kRed,   kBlue, kWhite,  //
+                                       kGreen, kBlue,  kGreen, kBlue,  kGreen, kRed,   kWhite, k0,    k0})},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(SamePixels(BitmapRaster(ReadBmp(Fixture(c.File))), c.Expected)) << c.File;
@@ -164,8 +164,7 @@ TEST(BmpReader, RejectsBadHeaders)
         {"100000 x 100000 RLE", "rle8.bmp", 18, 100000 | std::uint64_t{100000} << 32, 8, kTooLarge},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadBmp, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message)
-            << c.Fault;
+        EXPECT_EQ(ReadError(ReadBmp, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
 }
 
 // The header of an 8 x 4 RLE8 or 9 x 3 RLE4 fixture followed by another stream.
@@ -221,8 +220,8 @@ TEST(BmpReader, EndsOnAnyRleStream)
 
 TEST(BmpReader, EndsOnAnyCorruptedHeader)
 {
-    for (const char* name : {"pal1.bmp", "pal8.bmp", "core4.bmp", "rgb555.bmp", "bitfields32.bmp", "v3_argb4444.bmp",
-                             "v5_argb32.bmp"}) {
+    for (const char* name :
+         {"pal1.bmp", "pal8.bmp", "core4.bmp", "rgb555.bmp", "bitfields32.bmp", "v3_argb4444.bmp", "v5_argb32.bmp"}) {
         const TByteStream file = Fixture(name);
         for (std::size_t offset = 0; offset < std::min<std::size_t>(file.size(), 150); ++offset)
             for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
@@ -239,10 +238,12 @@ TEST(BmpWriter, WritesA2x2PictureByteForByte)
     const TBitmap32 picture = Picture(2, {0x80112233, 0xFF445566,  //
                                           0x00778899, 0x7FAABBCC});
     const TByteStream expected = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0,     // size, 2 x 2, 1 plane, 32 bits
-        16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,      // image size, resolution, colours
-        0x99, 0x88, 0x77, 0x00, 0xCC, 0xBB, 0xAA, 0x7F,                   // bottom row first
+        'B',  'M',  70,   0,    0,    0,    0,    0,    0, 0, 54, 0, 0, 0,  // file header
+        40,   0,    0,    0,    2,    0,    0,    0,    2, 0, 0,  0, 1, 0,
+        32,   0,    0,    0,    0,    0,  // size, 2 x 2, 1 plane, 32 bits
+        16,   0,    0,    0,    0,    0,    0,    0,    0, 0, 0,  0, 0, 0,
+        0,    0,    0,    0,    0,    0,                 // image size, resolution, colours
+        0x99, 0x88, 0x77, 0x00, 0xCC, 0xBB, 0xAA, 0x7F,  // bottom row first
         0x33, 0x22, 0x11, 0x80, 0x66, 0x55, 0x44, 0xFF,
     };
     EXPECT_EQ(test::EncodeWith(NewBmpWriter, picture), expected);

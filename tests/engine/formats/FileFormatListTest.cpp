@@ -1,5 +1,5 @@
-#include "engine/ImageError.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/ImageError.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -12,9 +12,9 @@ namespace licytex {
 namespace {
 
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using ::testing::EndsWith;
 
 const TFileFormatList& List() { return FileFormatList(); }
 
@@ -141,7 +141,8 @@ TEST(FileFormatList, OpenFilterListsAllImagesThenEveryRow)
     for (const auto& row : List().Rows())
         allPatterns += (allPatterns.empty() ? "*." : "; *.") + row.Extension;
     EXPECT_THAT(filter, StartsWith("All images|*.bmp; *.ico; *.wmf;"));
-    EXPECT_THAT(filter, StartsWith("All images|" + allPatterns + "|Windows bitmaps (*.bmp)|*.bmp|Windows icons (*.ico)|*.ico|"));
+    EXPECT_THAT(filter, StartsWith("All images|" + allPatterns +
+                                   "|Windows bitmaps (*.bmp)|*.bmp|Windows icons (*.ico)|*.ico|"));
     EXPECT_THAT(allPatterns, EndsWith("*.psp; *.png"));
     EXPECT_THAT(filter, HasSubstr("|Truevision images (*.win)|*.win|Truevision images (*.vst)|*.vst|"
                                   "Truevision images (*.vda)|*.vda|Truevision images (*.tga)|*.tga|"
@@ -199,8 +200,9 @@ TEST(FileFormatList, ReadOnlyRowsRefuseWithTheirFormatName)
         ASSERT_TRUE(encoder) << extension;
         std::string upper(extension);
         std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-        EXPECT_THAT([&] { encoder->AssignRaster(TBitmap32(1, 1)); },
-                    ::testing::ThrowsMessage<EImageError>(HasSubstr("Format " + upper + " jest obsługiwany tylko do odczytu")));
+        EXPECT_THAT(
+            [&] { encoder->AssignRaster(TBitmap32(1, 1)); },
+            ::testing::ThrowsMessage<EImageError>(HasSubstr("Format " + upper + " jest obsługiwany tylko do odczytu")));
     }
     EXPECT_FALSE(List().NewEncoder("x.gif"));
 }

@@ -1,8 +1,8 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
+#include "support/CodecTesting.h"
 #include "support/ExternalTool.h"
 #include "support/Netpbm.h"
-#include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <string>
 #include <utility>
 #include <vector>

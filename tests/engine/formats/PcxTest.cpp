@@ -1,7 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "support/ImageMagick.h"
 #include "support/CodecTesting.h"
+#include "support/ImageMagick.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -48,7 +48,7 @@ TEST(PcxWriter, FillsTheHeader)
     } fields[] = {{4, 0}, {6, 0}, {8, 6}, {10, 2}, {12, 72}, {14, 72}, {66, 8}, {68, 1}};
     for (const auto& field : fields)
         EXPECT_EQ(U16LE(pcx, field.Offset), field.Value) << "offset " << field.Offset;
-    EXPECT_EQ(pcx[65], 3);  // planes
+    EXPECT_EQ(pcx[65], 3);                                     // planes
     for (std::size_t offset : {16, 40, 63, 64, 70, 100, 127})  // EGA palette, reserved, filler
         EXPECT_EQ(pcx[offset], 0) << "offset " << offset;
 }
@@ -69,11 +69,9 @@ TEST(PcxWriter, EncodesRunsAsTheFormatDescribes)
         // Lines padded to four bytes; a single byte from 0xC0 up still needs its count.
         {"mixed", mixed, {0xC3, 0xC5, 0x00, 0xC2, 0x10, 0xC1, 0xC1, 0x00, 0x20, 0x21, 0xBF, 0x00}},
         // 129 equal bytes and one padding byte: runs of 63, 63 and 3.
-        {"wide",
-         wide,
-         {0xFF, 0x40, 0xFF, 0x40, 0xC3, 0x40, 0x00,  //
-          0xFF, 0xC0, 0xFF, 0xC0, 0xC3, 0xC0, 0x00,  //
-          0xFF, 0xFF, 0xFF, 0xFF, 0xC3, 0xFF, 0x00}},
+        {"wide", wide, {0xFF, 0x40, 0xFF, 0x40, 0xC3, 0x40, 0x00,  //
+                        0xFF, 0xC0, 0xFF, 0xC0, 0xC3, 0xC0, 0x00,  //
+                        0xFF, 0xFF, 0xFF, 0xFF, 0xC3, 0xFF, 0x00}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

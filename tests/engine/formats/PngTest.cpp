@@ -1,8 +1,8 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
+#include "support/CodecTesting.h"
 #include "support/ExternalTool.h"
 #include "support/Netpbm.h"
-#include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -40,12 +40,12 @@ TEST(PngReader, DecodesEveryColourTypeDepthAndTransparency)
         const char* Name;
         bool HasAlpha;
     } cases[] = {
-        {"palette1", false},     {"palette2", false},      {"palette4", false},       {"palette8", false},
-        {"palette2-trns", true}, {"palette8-trns", true},  {"grey1", false},          {"grey2", false},
-        {"grey4", false},        {"grey8", false},         {"grey16", false},         {"grey2-trns", true},
-        {"grey8-trns", true},    {"grey-alpha8", true},    {"grey-alpha16", true},    {"rgb8", false},
-        {"rgb16", false},        {"rgb8-trns", true},      {"rgb16-trns", true},      {"rgba8", true},
-        {"rgba16", true},        {"grey1-adam7", false},   {"palette4-adam7", false}, {"rgb16-adam7", false},
+        {"palette1", false},     {"palette2", false},     {"palette4", false},       {"palette8", false},
+        {"palette2-trns", true}, {"palette8-trns", true}, {"grey1", false},          {"grey2", false},
+        {"grey4", false},        {"grey8", false},        {"grey16", false},         {"grey2-trns", true},
+        {"grey8-trns", true},    {"grey-alpha8", true},   {"grey-alpha16", true},    {"rgb8", false},
+        {"rgb16", false},        {"rgb8-trns", true},     {"rgb16-trns", true},      {"rgba8", true},
+        {"rgba16", true},        {"grey1-adam7", false},  {"palette4-adam7", false}, {"rgb16-adam7", false},
         {"rgba8-adam7", true},
     };
     for (const auto& [name, hasAlpha] : cases) {

@@ -1,7 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "support/ExternalTool.h"
 #include "support/CodecTesting.h"
+#include "support/ExternalTool.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -47,8 +47,8 @@ TBitmap32 Colors()
     TBitmap32 bitmap(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            bitmap.Pixel(x, y) = Color32(std::uint8_t(50 * x + 3), std::uint8_t(100 * y + 7),
-                                         std::uint8_t(255 - 40 * x - 30 * y));
+            bitmap.Pixel(x, y) =
+                Color32(std::uint8_t(50 * x + 3), std::uint8_t(100 * y + 7), std::uint8_t(255 - 40 * x - 30 * y));
     return bitmap;
 }
 
@@ -74,13 +74,13 @@ TEST(PnmReader, ReadsEveryKind)
         const char* File;
         TBitmap32 Expected;
     } cases[] = {
-        {"colors.ppm", Colors()},                   // P6
-        {"colors-plain.ppm", Colors()},             // P3
-        {"colors-1000.ppm", Colors()},              // P6, two bytes a sample, maxval 1000
-        {"ramp.pgm", ramp},                         // P5, maxval 65535
-        {"ramp-plain.pgm", ramp15},                 // P2, maxval 15
-        {"checker.pbm", Checker()},                 // P4, rows padded to a byte
-        {"checker-plain.pbm", Checker()},           // P1, digits without separators
+        {"colors.ppm", Colors()},          // P6
+        {"colors-plain.ppm", Colors()},    // P3
+        {"colors-1000.ppm", Colors()},     // P6, two bytes a sample, maxval 1000
+        {"ramp.pgm", ramp},                // P5, maxval 65535
+        {"ramp-plain.pgm", ramp15},        // P2, maxval 15
+        {"checker.pbm", Checker()},        // P4, rows padded to a byte
+        {"checker-plain.pbm", Checker()},  // P1, digits without separators
         {"comments.pgm", FromRows({{Grey(0), Grey(128), Grey(255)}, {Grey(64), Grey(32), Grey(16)}})},
         // Raw samples that look like whitespace and a comment start right after the header.
         {"comments.ppm", FromRows({{Color32(10, 35, 32), Color32(13, 9, 255)}})},
@@ -104,8 +104,8 @@ TEST(PnmReader, RawBitmapRowsOfWholeBytesHaveNoPadding)
 
 TEST(PnmReader, ReadsOnlyTheFirstImage)
 {
-    EXPECT_TRUE(test::SamePixels(Read(AsBytes("P5\n2 1\n255\n\x10\x20P6\n3 3\n255\n"s)),
-                                 FromRows({{Grey(0x10), Grey(0x20)}})));
+    EXPECT_TRUE(
+        test::SamePixels(Read(AsBytes("P5\n2 1\n255\n\x10\x20P6\n3 3\n255\n"s)), FromRows({{Grey(0x10), Grey(0x20)}})));
 }
 
 TEST(PnmReader, MalformedFilesFail)
@@ -117,12 +117,12 @@ TEST(PnmReader, MalformedFilesFail)
         {"", FormatError("PPM")},
         {"P7\n1 1\n255\n\0\0\0"s, FormatError("PPM")},
         {"p6\n1 1\n255\n\0\0\0"s, FormatError("PPM")},
-        {"P6\n1 1\n", FormatError("PPM")},                   // no maxval
-        {"P5\n2 1\n\x10\x20", FormatError("PGM")},           // raw data where the maxval belongs
-        {"P2\n1 1\n0\n0\n", FormatError("PGM")},             // maxval 0
-        {"P2\n1 1\n70000\n0\n", FormatError("PGM")},         // maxval above 65535
-        {"P2\n2 1\n100\n50 101\n", FormatError("PGM")},      // plain sample above maxval
-        {"P5\n2 1\n100\n\x32\x65", FormatError("PGM")},      // raw sample above maxval
+        {"P6\n1 1\n", FormatError("PPM")},                             // no maxval
+        {"P5\n2 1\n\x10\x20", FormatError("PGM")},                     // raw data where the maxval belongs
+        {"P2\n1 1\n0\n0\n", FormatError("PGM")},                       // maxval 0
+        {"P2\n1 1\n70000\n0\n", FormatError("PGM")},                   // maxval above 65535
+        {"P2\n2 1\n100\n50 101\n", FormatError("PGM")},                // plain sample above maxval
+        {"P5\n2 1\n100\n\x32\x65", FormatError("PGM")},                // raw sample above maxval
         {"P6\n1 1\n1000\n\x03\xe8\x03\xe9\0\0"s, FormatError("PPM")},  // 1001 in two bytes
         {"P2\n1 1\n255\n99999999999999999999\n", FormatError("PGM")},
         {"P3\n1 1\n255\n1 2 x\n", FormatError("PPM")},

@@ -1,7 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "support/ImageMagick.h"
 #include "support/CodecTesting.h"
+#include "support/ImageMagick.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -35,17 +35,17 @@ TEST(PsdWriter, WritesOnlyTheRawFlattenedPlanes)
     raster.Pixel(0, 0) = Color32(0x11, 0x22, 0x33, 0x44);
     raster.Pixel(1, 0) = Color32(0x55, 0x66, 0x77, 0x88);
     const TByteStream expected = {
-        '8', 'B', 'P', 'S', 0, 1,  // version 1
-        0, 0, 0, 0, 0, 0,          // reserved
-        0, 3,                      // channels
-        0, 0, 0, 1,                // height
-        0, 0, 0, 2,                // width
-        0, 8,                      // bits a channel
-        0, 3,                      // RGB
-        0, 0, 0, 0,                // colour mode data
-        0, 0, 0, 0,                // image resources
-        0, 0, 0, 0,                // layers and masks
-        0, 0,                      // raw samples
+        '8',  'B',  'P',  'S',  0,    1,  // version 1
+        0,    0,    0,    0,    0,    0,  // reserved
+        0,    3,                          // channels
+        0,    0,    0,    1,              // height
+        0,    0,    0,    2,              // width
+        0,    8,                          // bits a channel
+        0,    3,                          // RGB
+        0,    0,    0,    0,              // colour mode data
+        0,    0,    0,    0,              // image resources
+        0,    0,    0,    0,              // layers and masks
+        0,    0,                          // raw samples
         0x11, 0x55, 0x22, 0x66, 0x33, 0x77,
     };
     EXPECT_EQ(EncodePsd(raster), expected);

@@ -37,8 +37,9 @@ TEST(RasterConversion, MarkedTransparentBitmapsClearTheAlphaOfExactlyTheirColour
 TEST(RasterConversion, TwoPassPicturesAreOpaqueWhereWhiteAndRedPassesAgree)
 {
     TBitmap32 raster;
-    ConvertToRaster({.Image = Row({0x00102030, 0x00FFFFFF, 0x00FFFFFF}), .OnRed = Row({0x00102030, 0x00FF0000, 0x00FFFFFF})},
-                    TRasterRule::TwoPasses, raster);
+    ConvertToRaster(
+        {.Image = Row({0x00102030, 0x00FFFFFF, 0x00FFFFFF}), .OnRed = Row({0x00102030, 0x00FF0000, 0x00FFFFFF})},
+        TRasterRule::TwoPasses, raster);
     EXPECT_EQ(PixelsOf(raster), (std::vector<TColor32>{0xFF102030, 0x00FFFFFF, 0xFFFFFFFF}));
 }
 

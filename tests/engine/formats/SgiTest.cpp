@@ -1,7 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "support/ImageMagick.h"
 #include "support/CodecTesting.h"
+#include "support/ImageMagick.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -97,10 +97,10 @@ TEST(SgiWriters, StoreRunLengthLinesBottomUp)
     }
     const TByteStream sgi = test::EncodeWith(NewSgiGreyWriter, raster);
     const TByteStream expected = {
-        0, 0, 0x02, 0x10, 0, 0, 0x02, 0x16,  // starts: 528, 534
-        0, 0, 0, 6, 0, 0, 0, 5,               // lengths
-        0x82, 1, 2, 0x03, 3, 0,               // bottom: two literal bytes, a run of three, the end
-        0x04, 9, 0x81, 7, 0,                  // top
+        0,    0, 0x02, 0x10, 0, 0, 0x02, 0x16,  // starts: 528, 534
+        0,    0, 0,    6,    0, 0, 0,    5,     // lengths
+        0x82, 1, 2,    0x03, 3, 0,              // bottom: two literal bytes, a run of three, the end
+        0x04, 9, 0x81, 7,    0,                 // top
     };
     ASSERT_GT(sgi.size(), kHeaderSize);
     EXPECT_EQ(TByteStream(sgi.begin() + kHeaderSize, sgi.end()), expected);

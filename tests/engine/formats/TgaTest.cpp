@@ -46,23 +46,18 @@ TEST_P(TgaReaderFixture, DecodesToItsReferencePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Tga, TgaReaderFixture,
-    testing::Values(TReferenceCase{"true24.tga", "colors.ppm", false},
-                    TReferenceCase{"true24_rle.tga", "colors.ppm", false},
-                    TReferenceCase{"true32.tga", "alpha.pam", true},
-                    TReferenceCase{"true32_rle.tga", "alpha.pam", true},
-                    TReferenceCase{"rgb555.tga", "rgb555.ppm", false},
-                    TReferenceCase{"map24.tga", "colors.ppm", false},
-                    TReferenceCase{"map24_rle.tga", "colors.ppm", false},
-                    TReferenceCase{"map15_rle.tga", "rgb555.ppm", false},
-                    TReferenceCase{"map16_first_rle.tga", "rgb555.ppm", false},
-                    TReferenceCase{"map32_first.tga", "colors.ppm", false},
-                    TReferenceCase{"grey.tga", "grey.ppm", false}, TReferenceCase{"grey_rle.tga", "grey.ppm", false},
-                    TReferenceCase{"grey_alpha16.tga", "grey.ppm", false},
-                    TReferenceCase{"origin_top_left.tga", "colors.ppm", false},
-                    TReferenceCase{"origin_top_right.tga", "colors.ppm", false},
-                    TReferenceCase{"origin_bottom_right.tga", "colors.ppm", false},
-                    TReferenceCase{"id_rle.tga", "colors.ppm", false},
-                    TReferenceCase{"rle_across_rows.tga", "colors.ppm", false}),
+    testing::Values(
+        TReferenceCase{"true24.tga", "colors.ppm", false}, TReferenceCase{"true24_rle.tga", "colors.ppm", false},
+        TReferenceCase{"true32.tga", "alpha.pam", true}, TReferenceCase{"true32_rle.tga", "alpha.pam", true},
+        TReferenceCase{"rgb555.tga", "rgb555.ppm", false}, TReferenceCase{"map24.tga", "colors.ppm", false},
+        TReferenceCase{"map24_rle.tga", "colors.ppm", false}, TReferenceCase{"map15_rle.tga", "rgb555.ppm", false},
+        TReferenceCase{"map16_first_rle.tga", "rgb555.ppm", false},
+        TReferenceCase{"map32_first.tga", "colors.ppm", false}, TReferenceCase{"grey.tga", "grey.ppm", false},
+        TReferenceCase{"grey_rle.tga", "grey.ppm", false}, TReferenceCase{"grey_alpha16.tga", "grey.ppm", false},
+        TReferenceCase{"origin_top_left.tga", "colors.ppm", false},
+        TReferenceCase{"origin_top_right.tga", "colors.ppm", false},
+        TReferenceCase{"origin_bottom_right.tga", "colors.ppm", false},
+        TReferenceCase{"id_rle.tga", "colors.ppm", false}, TReferenceCase{"rle_across_rows.tga", "colors.ppm", false}),
     [](const testing::TestParamInfo<TReferenceCase>& info) {
         return std::filesystem::path(info.param.File).stem().string();
     });
@@ -106,8 +101,7 @@ TEST(TgaReader, RejectsBadHeaders)
         {"image ID past the end", "true24.tga", 0, 255, 1, kTruncated},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadTga, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message)
-            << c.Fault;
+        EXPECT_EQ(ReadError(ReadTga, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
 }
 
 TEST(TgaReader, EndsOnAnyCorruption)
@@ -132,7 +126,8 @@ TEST(TgaWriter, WritesTheHeaderAndTopRowFirst)
     picture.Clear(0x80112233);
     picture.Pixel(2, 1) = 0x00445566;
     const TByteStream expected = {
-        0, 0, 10, 0, 0, 0, 1, 24, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0x20,  // RLE true colour, 32 bits, top-down
+        0,    0,    10,   0,    0,    0,    1,    24,   0,    0,
+        0,    0,    3,    0,    2,    0,    32,   0x20,              // RLE true colour, 32 bits, top-down
         0x82, 0x33, 0x22, 0x11, 0x80,                                // top row: one run of 3
         0x81, 0x33, 0x22, 0x11, 0x80, 0x00, 0x66, 0x55, 0x44, 0x00,  // then a run of 2 and a single pixel
     };

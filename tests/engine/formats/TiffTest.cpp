@@ -1,7 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "support/ExternalTool.h"
 #include "support/CodecTesting.h"
+#include "support/ExternalTool.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
