@@ -97,6 +97,10 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.Get() < 0)
         throw fail();
+    // A replaced file keeps its permissions; a private photo stays private.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        ::fchmod(file.Get(), existing.st_mode & 07777);
     const bool complete = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close();
     if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
