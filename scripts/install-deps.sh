@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     # picture libraries
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
+    # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick
     # benchmarks
