@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace licytex {
@@ -46,7 +47,8 @@ public:
     void SetTargetFile(const std::string& path) { targetFile_ = path; }
     void SetLogoFile(const std::string& path) { logoFile_ = path; }
     void SetLogoAlpha(std::int32_t alpha) { logoAlpha_ = alpha; }
-    void SetTransparentColor(TColor color) { transparentColor_ = color; }
+    // Without a key colour the logo keeps all its pixels.
+    void SetTransparentColor(std::optional<TColor> color) { transparentColor_ = color; }
     void SetTargetExtension(const std::string& extension) { targetExtension_ = extension; }
     void SetRescaleToFit(bool value) { rescaleToFit_ = value; }
     void SetWatermarkBeforeResize(bool value) { watermarkBeforeResize_ = value; }
@@ -97,7 +99,7 @@ private:
     std::string targetFile_;
     std::string logoFile_;
     std::int32_t logoAlpha_ = 0;
-    TColor transparentColor_ = 0;
+    std::optional<TColor> transparentColor_;
     std::string targetExtension_;
     bool rescaleToFit_ = false;
     bool watermarkBeforeResize_ = false;
