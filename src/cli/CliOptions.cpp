@@ -10,7 +10,25 @@
 namespace licytex {
 namespace {
 
-enum LongOnly { kType = 256, kFit, kNoFit, kNaming, kCustomName, kListFormats, kVersion };
+enum LongOnly {
+    kType = 256,
+    kFit,
+    kNoFit,
+    kNaming,
+    kCustomName,
+    kWatermark,
+    kText,
+    kFont,
+    kFontSize,
+    kColor,
+    kLogo,
+    kLogoAlpha,
+    kKeyColor,
+    kLocation,
+    kBeforeResize,
+    kListFormats,
+    kVersion,
+};
 
 constexpr option kLongOptions[] = {
     {"target-bytes", required_argument, nullptr, 't'},
@@ -21,6 +39,16 @@ constexpr option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, 'o'},
     {"naming", required_argument, nullptr, kNaming},
     {"custom-name", required_argument, nullptr, kCustomName},
+    {"watermark", no_argument, nullptr, kWatermark},
+    {"text", required_argument, nullptr, kText},
+    {"font", required_argument, nullptr, kFont},
+    {"font-size", required_argument, nullptr, kFontSize},
+    {"color", required_argument, nullptr, kColor},
+    {"logo", required_argument, nullptr, kLogo},
+    {"logo-alpha", required_argument, nullptr, kLogoAlpha},
+    {"key-color", required_argument, nullptr, kKeyColor},
+    {"location", required_argument, nullptr, kLocation},
+    {"before-resize", no_argument, nullptr, kBeforeResize},
     {"list-formats", no_argument, nullptr, kListFormats},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -76,6 +104,30 @@ TNamingScheme ParseNaming(const std::string& text)
         return TNamingScheme::OriginalFileName;
     throw EUsageError("nieprawidłowa wartość opcji --naming: \"" + text +
                       "\" (dozwolone date, original, custom, keep)");
+}
+
+// "RRGGBB" (a leading "#" allowed) as the TColor 0x00BBGGRR.
+TColor ParseColor(const std::string& text, const std::string& option)
+{
+    const std::string digits = text.starts_with('#') ? text.substr(1) : text;
+    unsigned rgb = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), rgb, 16);
+    if (digits.size() != 6 || error != std::errc() || end != digits.data() + digits.size())
+        throw EUsageError("nieprawidłowa wartość opcji " + option + ": \"" + text +
+                          "\" (oczekiwano RRGGBB, np. FF0000)");
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+TWatermarkLocation ParseLocation(const std::string& text)
+{
+    constexpr const char* kNames[] = {"top-left",    "top-center",    "top-right",
+                                      "bottom-left", "bottom-center", "bottom-right"};
+    for (int i = 0; i < 6; ++i)
+        if (text == kNames[i] || text == std::to_string(i))
+            return TWatermarkLocation(i);
+    throw EUsageError(
+        "nieprawidłowa wartość opcji --location: \"" + text +
+        "\" (dozwolone 0-5 lub top-left, top-center, top-right, bottom-left, bottom-center, bottom-right)");
 }
 
 // The option getopt_long has just stopped at, as the user typed it.
@@ -134,6 +186,40 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
         case kCustomName:
             options.Naming.CustomName = value;
             break;
+        case kWatermark:
+            options.Watermark.Enabled = true;
+            break;
+        case kText:
+            options.Watermark.Enabled = true;
+            options.Watermark.Kind = wkText;
+            options.Watermark.Text = value;
+            break;
+        case kFont:
+            options.Watermark.FontName = value;
+            break;
+        case kFontSize:
+            options.Watermark.FontSize = ParseNumber(value, 6, 100, "--font-size");
+            break;
+        case kColor:
+            options.Watermark.TextColor = ParseColor(value, "--color");
+            break;
+        case kLogo:
+            options.Watermark.Enabled = true;
+            options.Watermark.Kind = wkLogo;
+            options.Watermark.LogoFile = value;
+            break;
+        case kLogoAlpha:
+            options.Watermark.LogoAlpha = ParseNumber(value, 0, 255, "--logo-alpha");
+            break;
+        case kKeyColor:
+            options.Watermark.KeyColor = ParseColor(value, "--key-color");
+            break;
+        case kLocation:
+            options.Watermark.Location = ParseLocation(value);
+            break;
+        case kBeforeResize:
+            options.Watermark.BeforeResize = true;
+            break;
         case kListFormats:
             options.ListFormats = true;
             break;
@@ -182,6 +268,23 @@ podanych wymiarów.
                              keep      nazwa.rozsz - bez --output-dir i --type
                                        zastępuje plik źródłowy
       --custom-name=TEKST  tekst nazwy dla --naming=custom
+
+Znak wodny (domyślnie czerwony napis "licytex", Arial 10 pt, w lewym górnym rogu,
+nakładany po zmniejszeniu):
+      --watermark          nałóż znak wodny na każdy plik
+      --text=TEKST         znak wodny z napisem TEKST (włącza --watermark)
+      --font=NAZWA         krój pisma napisu (domyślnie Arial)
+      --font-size=PT       wielkość napisu w punktach, 6-100 (domyślnie 10)
+      --color=RRGGBB       kolor napisu (domyślnie FF0000)
+      --logo=PLIK          znak wodny z obrazu PLIK (włącza --watermark)
+      --logo-alpha=N       krycie logo 0-255 (domyślnie 128, czyli 50%)
+      --key-color=RRGGBB   kolor logo, który ma być przezroczysty (domyślnie brak)
+      --location=MIEJSCE   top-left, top-center, top-right, bottom-left,
+                           bottom-center, bottom-right albo 0-5
+      --before-resize      nałóż znak wodny przed zmniejszaniem (zmniejsza się
+                           razem z obrazem)
+
+Pozostałe:
       --list-formats       pokaż typy plików wyjściowych i zakończ
   -h, --help               pokaż tę pomoc i zakończ
       --version            pokaż wersję i zakończ
@@ -197,6 +300,8 @@ Przykłady:
   licytex-resize --size 100 -o wyniki zdjecia/*.jpg
   licytex-resize --target-bytes 50000 --naming keep --no-fit -o mniejsze foto.jpg
   licytex-resize --type jpg --fit 800x600 --naming custom --custom-name rower *.bmp
+  licytex-resize --text "Jan Kowalski" --color FFFFFF --location bottom-right *.jpg
+  licytex-resize --logo logo.png --logo-alpha 200 --key-color FFFFFF *.jpg
 )";
 }
 

@@ -32,6 +32,18 @@ void ConfigureJob(TImageProcessor& job, const TCliOptions& options, int rowNumbe
         job.SetMaxSize(options.FitWithin->Width, options.FitWithin->Height);
     job.SetTargetExtension(BuildTargetExtension(options.OutputType, source));
     job.SetRescaleToFit(options.FitWithin.has_value());
+    const TWatermarkOptions& watermark = options.Watermark;
+    job.SetWatermarkEnabled(watermark.Enabled);
+    job.SetWatermarkBeforeResize(watermark.BeforeResize);
+    job.SetWatermarkKind(watermark.Kind);
+    job.SetWatermarkText(watermark.Text);
+    job.SetFontName(watermark.FontName);
+    job.SetFontSize(watermark.FontSize);
+    job.SetTextColor(watermark.TextColor);
+    job.SetLogoFile(watermark.LogoFile);
+    job.SetLogoAlpha(watermark.LogoAlpha);
+    job.SetTransparentColor(watermark.KeyColor);
+    job.SetWatermarkLocation(watermark.Location);
 }
 
 }  // namespace

@@ -49,6 +49,42 @@ TEST(CliOptions, EveryOptionInLongAndShortForms)
     EXPECT_TRUE(Parse({"--version"}).ShowVersion);
 }
 
+TEST(CliOptions, WatermarkOptionsStartFromTheFirstStartLook)
+{
+    const TWatermarkOptions plain = Parse({"x.jpg"}).Watermark;
+    EXPECT_FALSE(plain.Enabled);
+    EXPECT_EQ(plain.Kind, wkText);
+    EXPECT_EQ(plain.Text, "licytex");
+    EXPECT_EQ(plain.FontName, "Arial");
+    EXPECT_EQ(plain.FontSize, 10);
+    EXPECT_EQ(plain.TextColor, 0x0000FFu);
+    EXPECT_EQ(plain.Location, wlTopLeft);
+    EXPECT_FALSE(plain.BeforeResize);
+    EXPECT_FALSE(plain.KeyColor);
+
+    const TWatermarkOptions text = Parse({"--text", "Sprzedam", "--font", "DejaVu Serif", "--font-size", "24", "--color",
+                                          "#00FF80", "--location", "bottom-right", "--before-resize", "x.jpg"})
+                                       .Watermark;
+    EXPECT_TRUE(text.Enabled);
+    EXPECT_EQ(text.Text, "Sprzedam");
+    EXPECT_EQ(text.FontName, "DejaVu Serif");
+    EXPECT_EQ(text.FontSize, 24);
+    EXPECT_EQ(text.TextColor, 0x80FF00u);  // TColor keeps blue in its high byte
+    EXPECT_EQ(text.Location, wlBottomRight);
+    EXPECT_TRUE(text.BeforeResize);
+
+    const TWatermarkOptions logo =
+        Parse({"--logo", "logo.png", "--logo-alpha", "200", "--key-color", "ffffff", "--location", "4", "x.jpg"})
+            .Watermark;
+    EXPECT_TRUE(logo.Enabled);
+    EXPECT_EQ(logo.Kind, wkLogo);
+    EXPECT_EQ(logo.LogoFile, "logo.png");
+    EXPECT_EQ(logo.LogoAlpha, 200);
+    EXPECT_EQ(logo.KeyColor, 0xFFFFFFu);
+    EXPECT_EQ(logo.Location, wlBottomCenter);
+    EXPECT_TRUE(Parse({"--watermark", "x.jpg"}).Watermark.Enabled);
+}
+
 TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -65,6 +101,11 @@ TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
         {{"--bogus", "x.jpg"}, "nieznana opcja: --bogus"},
         {{"-x", "x.jpg"}, "nieznana opcja: -x"},
         {{"x.jpg", "--type"}, "opcja --type wymaga wartości"},
+        {{"--color", "red", "x.jpg"}, "--color: \"red\""},
+        {{"--key-color", "FFFFFFF", "x.jpg"}, "--key-color"},
+        {{"--logo-alpha", "256", "x.jpg"}, "--logo-alpha"},
+        {{"--font-size", "5", "x.jpg"}, "--font-size"},
+        {{"--location", "middle", "x.jpg"}, "--location: \"middle\""},
     };
     for (const auto& [arguments, message] : cases)
         EXPECT_THAT([&] { Parse(arguments); }, ThrowsMessage<EUsageError>(HasSubstr(message))) << message;
