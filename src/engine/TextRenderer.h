@@ -27,7 +27,6 @@ TBitmap32 TextCoverage(const TFontSpec& font, std::string_view text, TColor32 co
 
 // TextCoverage blended onto target with its top-left at (x, y) and the colour's alpha as
 // master alpha. Nothing is drawn onto an empty target.
-void DrawAntialiasedText(TBitmap32& target, int x, int y, std::string_view text, const TFontSpec& font,
-                         TColor32 color);
+void DrawAntialiasedText(TBitmap32& target, int x, int y, std::string_view text, const TFontSpec& font, TColor32 color);
 
 }  // namespace licytex
