@@ -43,6 +43,36 @@ TEST(ResizeTool, ConvertsEveryFileAndLogsEachOutcome)
     EXPECT_EQ(RunResize("--naming keep --no-fit -o " + Quoted(out) + " " + Quoted(photo)).ExitStatus, 0);
 }
 
+TEST(ResizeTool, WatermarkOptionsReachTheJob)
+{
+    test::TTempDir folder;
+    const std::string photo = folder.File("rower.bmp");
+    TBitmap32 black(60, 40);
+    black.Clear(0xFF000000);
+    test::WritePicture(black, photo);
+    const std::string missingLogo = folder.File("brak-logo.png");
+    const test::TToolRun logo = RunResize("--logo " + Quoted(missingLogo) + " " + Quoted(photo));
+    EXPECT_EQ(logo.ExitStatus, 1);
+    EXPECT_THAT(Text(logo), HasSubstr("Błąd:Plik znaku wodnego nie został znaleziony.\n" + missingLogo));
+
+    const std::string out = folder.File("out");
+    ASSERT_EQ(RunResize("--text X --font-size 30 --color FFFFFF --location bottom-right --naming keep --no-fit -o " +
+                        Quoted(out) + " " + Quoted(photo))
+                  .ExitStatus,
+              0);
+    TBitmap32 written;
+    FileFormatList().LoadRaster(out + "/rower.bmp", written);
+    bool markedTopLeft = false, markedBottomRight = false;
+    for (int y = 0; y < written.Height(); ++y)
+        for (int x = 0; x < written.Width(); ++x) {
+            const bool marked = written.Pixel(x, y) != 0xFF000000u;
+            markedTopLeft |= marked && x < 20 && y < 15;
+            markedBottomRight |= marked && x >= 30 && y >= 20;
+        }
+    EXPECT_FALSE(markedTopLeft);
+    EXPECT_TRUE(markedBottomRight);
+}
+
 TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
 {
     test::TTempDir folder;
