@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <span>
@@ -109,6 +110,27 @@ inline void WritePicture(const TBitmap32& picture, const std::string& path)
     const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(path);
     writer->AssignRaster(picture);
     writer->EncodeToFile(path);
+}
+
+// A fixture file and the picture it must decode to.
+struct TReferenceCase {
+    const char* File;
+    const char* ReferenceFile;
+    bool HasAlphaByte;
+};
+
+inline std::string ReferenceCaseName(const testing::TestParamInfo<TReferenceCase>& info)
+{
+    return std::filesystem::path(info.param.File).stem().string();
+}
+
+// What a bitmap-family reader makes of a file, against its reference picture.
+inline void ExpectDecodesTo(TReader read, const TByteStream& file, const TBitmap32& reference, bool hasAlphaByte)
+{
+    TDecodedPicture decoded = read(file);
+    EXPECT_EQ(decoded.HasAlphaByte, hasAlphaByte);
+    EXPECT_FALSE(decoded.TransparentColor);
+    EXPECT_TRUE(SamePixels(BitmapRaster(std::move(decoded)), reference));
 }
 
 }  // namespace licytex::test

@@ -17,9 +17,12 @@ namespace {
 using test::BitmapRaster;
 using test::DataFile;
 using test::Encode;
+using test::ExpectDecodesTo;
 using test::Patched;
 using test::ReadError;
+using test::ReferenceCaseName;
 using test::SamePixels;
+using test::TReferenceCase;
 
 constexpr char kInvalid[] = "Bitmap image is not valid";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
@@ -42,21 +45,12 @@ TBitmap32 Picture(int width, const std::vector<TColor32>& pixels)
     return picture;
 }
 
-struct TReferenceCase {
-    const char* File;
-    const char* ReferenceFile;
-    bool HasAlphaByte;
-};
-
 class BmpReaderFixture : public testing::TestWithParam<TReferenceCase> {};
 
 TEST_P(BmpReaderFixture, DecodesToItsReferencePicture)
 {
     const TReferenceCase& param = GetParam();
-    TDecodedPicture decoded = ReadBmp(Fixture(param.File));
-    EXPECT_EQ(decoded.HasAlphaByte, param.HasAlphaByte);
-    EXPECT_FALSE(decoded.TransparentColor);
-    EXPECT_TRUE(SamePixels(BitmapRaster(std::move(decoded)), Reference(param.ReferenceFile)));
+    ExpectDecodesTo(ReadBmp, Fixture(param.File), Reference(param.ReferenceFile), param.HasAlphaByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,9 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TReferenceCase{"bitfields32.bmp", "alpha.pam", true},
                     TReferenceCase{"v4_rgba32.bmp", "alpha.pam", true},
                     TReferenceCase{"v5_argb32.bmp", "alpha.pam", true}),
-    [](const testing::TestParamInfo<TReferenceCase>& info) {
-        return std::filesystem::path(info.param.File).stem().string();
-    });
+    ReferenceCaseName);
 
 TEST(BmpReader, DecodesHandMadeBitmapsToTheirKnownPixels)
 {

@@ -11,7 +11,6 @@
 namespace licytex {
 namespace {
 
-using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

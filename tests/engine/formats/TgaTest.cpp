@@ -11,11 +11,13 @@
 namespace licytex {
 namespace {
 
-using test::BitmapRaster;
 using test::DataFile;
+using test::ExpectDecodesTo;
 using test::Patched;
 using test::ReadError;
+using test::ReferenceCaseName;
 using test::SamePixels;
+using test::TReferenceCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected TGA image format.";
 constexpr char kTruncated[] = "Stream read error in TGA file.";
@@ -27,21 +29,12 @@ TByteStream Fixture(const std::string& name) { return ReadWholeFile(DataFile("tg
 // The picture a fixture must decode to; the BMP and TGA fixtures share them.
 TBitmap32 Reference(const std::string& name) { return test::ReadNetpbm(ReadWholeFile(DataFile("bmp/" + name))); }
 
-struct TReferenceCase {
-    const char* File;
-    const char* ReferenceFile;
-    bool HasAlphaByte;
-};
-
 class TgaReaderFixture : public testing::TestWithParam<TReferenceCase> {};
 
 TEST_P(TgaReaderFixture, DecodesToItsReferencePicture)
 {
     const TReferenceCase& param = GetParam();
-    TDecodedPicture decoded = ReadTga(Fixture(param.File));
-    EXPECT_EQ(decoded.HasAlphaByte, param.HasAlphaByte);
-    EXPECT_FALSE(decoded.TransparentColor);
-    EXPECT_TRUE(SamePixels(BitmapRaster(std::move(decoded)), Reference(param.ReferenceFile)));
+    ExpectDecodesTo(ReadTga, Fixture(param.File), Reference(param.ReferenceFile), param.HasAlphaByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,9 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReferenceCase{"origin_top_right.tga", "colors.ppm", false},
         TReferenceCase{"origin_bottom_right.tga", "colors.ppm", false},
         TReferenceCase{"id_rle.tga", "colors.ppm", false}, TReferenceCase{"rle_across_rows.tga", "colors.ppm", false}),
-    [](const testing::TestParamInfo<TReferenceCase>& info) {
-        return std::filesystem::path(info.param.File).stem().string();
-    });
+    ReferenceCaseName);
 
 TEST(TgaReader, RejectsEveryTruncation)
 {
