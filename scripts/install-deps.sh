@@ -10,8 +10,10 @@ packages=(
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+    # the window
+    qt6-base-dev qt6-base-dev-tools libgl-dev
     # tests: GoogleTest, and the reference tools some tests compare against
-    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick
+    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick xvfb xauth
     # benchmarks
     libbenchmark-dev time
 )

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace licytex {
+
+// Every modal question and chooser of the wizard goes through here, so that tests can answer
+// them without a modal window.
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // A Yes/No question with the question icon; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // An error box with the error's text.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
+    virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter,
+                                                  const QString& startFolder) = 0;
+    virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial,
+                                              const QList<QColor>& customColors) = 0;
+};
+
+}  // namespace licytex
