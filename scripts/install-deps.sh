@@ -11,7 +11,7 @@ packages=(
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     # the window
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick xvfb xauth
     # benchmarks

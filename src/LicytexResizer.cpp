@@ -1,7 +1,47 @@
+#include "engine/formats/FileFormatList.h"
+#include "shell/FormMain.h"
+#include "shell/QtDialogs.h"
+#include "shell/Theme.h"
+
 #include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+// Qt's own texts (file and colour dialogs) in Polish, where the translations are installed.
+void LoadPolishQtTexts(QApplication& application, QTranslator& translator)
+{
+    if (translator.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&translator);
+}
+
+int ScreenLogicalDpi() { return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch())); }
+
+void OpenUrlInShell(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Licytex Image Resizer"));
+    QApplication::setApplicationVersion(QStringLiteral(LICYTEX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("LicytexResizer"));
+    QTranslator qtTexts;
+    LoadPolishQtTexts(application, qtTexts);
+    licytex::RegisterPictures();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/licytex-resizer.png")));
+
+    licytex::FileFormatList();
+    licytex::TQtDialogs dialogs;
+    licytex::TfrmMain window(dialogs, ScreenLogicalDpi(), OpenUrlInShell);
+    window.show();
+    return QApplication::exec();
 }

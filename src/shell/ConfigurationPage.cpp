@@ -1,17 +1,171 @@
 #include "shell/ConfigurationPage.h"
 
+#include "engine/formats/FileFormatList.h"
 #include "ui_ConfigurationPage.h"
 
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+
+// Q_INIT_RESOURCE declares its function in the enclosing namespace, so it is called from the global one.
+static void InitIntroPictures() { Q_INIT_RESOURCE(ConfigurationPage); }
+
 namespace licytex {
+
+namespace {
+
+constexpr TColor kInitialTextColor = 0x0000FF;  // red
+constexpr TColor kInitialKeyColor = 0x000000;   // black
+constexpr int kIntroPictureSize = 40;
+constexpr int kMaxBrighteningDigits = 2;
+
+void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled)
+{
+    for (QWidget* widget : widgets)
+        widget->setEnabled(enabled);
+}
+
+}  // namespace
 
 TConfigurationPage::TConfigurationPage(TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), ui_(std::make_unique<Ui::TConfigurationPage>())
 {
     ui_->setupUi(this);
+    ui_->seJasnosc->SetMaxTypedLength(kMaxBrighteningDigits);
+    ui_->jvColorNapis->SetDialogs(dialogs_);
+    ui_->cbColor->SetDialogs(dialogs_);
+    SetInitialColorsAndFont();
+    SetIntroPictures();
+    AddBrowseButton(*ui_->deFolder, QStyle::SP_DirOpenIcon, &TConfigurationPage::deFolderSubEditButton0Click);
+    AddBrowseButton(*ui_->ceLogo, QStyle::SP_DialogOpenButton, &TConfigurationPage::ceLogoSubEditButton0Click);
+    ConnectEnablingHandlers();
+    ApplyEnablingRules();
 }
 
 TConfigurationPage::~TConfigurationPage() = default;
 
-void TConfigurationPage::FillOutputTypes() {}
+void TConfigurationPage::FillOutputTypes()
+{
+    std::vector<std::string> extensions;
+    FileFormatList().ListExtensions(extensions);
+    ui_->cbFileExtensions->clear();
+    for (const std::string& extension : extensions)
+        ui_->cbFileExtensions->addItem(QString::fromStdString(extension));
+    ui_->cbFileExtensions->setCurrentIndex(0);
+}
+
+void TConfigurationPage::ApplyEnablingRules()
+{
+    cbxSaveToOrigLocationClick();
+    rgCustomClick();
+    cbxChangeExtClick();
+    rgRescaleClick();
+    rbWaterNapisClick();
+}
+
+void TConfigurationPage::SetInitialColorsAndFont()
+{
+    ui_->jvColorNapis->SetColor(kInitialTextColor);
+    ui_->cbColor->SetColor(kInitialKeyColor);
+    ui_->jvFontNapis->SelectFont(QStringLiteral("Tahoma"));
+}
+
+void TConfigurationPage::SetIntroPictures()
+{
+    // The pictures live in a static library, whose resources are not registered until asked for.
+    InitIntroPictures();
+    const std::pair<QLabel*, const char*> pictures[] = {
+        {ui_->imgDestination, "destination"}, {ui_->imgNaming, "naming"},       {ui_->imgExtension, "extension"},
+        {ui_->imgRescale, "rescale"},         {ui_->imgWatermark, "watermark"},
+    };
+    for (const auto& [label, name] : pictures)
+        label->setPixmap(
+            QIcon(QStringLiteral(":/pictures/intro/%1.png").arg(QLatin1String(name))).pixmap(kIntroPictureSize));
+}
+
+void TConfigurationPage::AddBrowseButton(QLineEdit& edit, QStyle::StandardPixmap icon, THandler handler)
+{
+    const QAction* browse = edit.addAction(style()->standardIcon(icon), QLineEdit::TrailingPosition);
+    connect(browse, &QAction::triggered, this, handler);
+}
+
+void TConfigurationPage::ConnectEnablingHandlers()
+{
+    // Toggles run the handlers also when the settings load sets a control, as the load relies on.
+    RunOnToggle({ui_->cbxSaveToOrigLocation, ui_->cbxSaveToOtherLocation},
+                &TConfigurationPage::cbxSaveToOrigLocationClick);
+    RunOnToggle({ui_->rgOriginal, ui_->rgDate, ui_->rgCustom, ui_->rgOriginalFileName},
+                &TConfigurationPage::rgCustomClick);
+    RunOnToggle({ui_->cbxChangeExt}, &TConfigurationPage::cbxChangeExtClick);
+    RunOnToggle({ui_->rgNoChange, ui_->rgRescale}, &TConfigurationPage::rgRescaleClick);
+    RunOnToggle({ui_->rbWaterNapis, ui_->rbWaterLogo}, &TConfigurationPage::rbWaterNapisClick);
+    RunOnToggle({ui_->cbxTransparent}, &TConfigurationPage::cbxTransparentClick);
+}
+
+void TConfigurationPage::RunOnToggle(std::initializer_list<QAbstractButton*> buttons, THandler handler)
+{
+    for (QAbstractButton* button : buttons)
+        connect(button, &QAbstractButton::toggled, this, handler);
+}
+
+void TConfigurationPage::cbxSaveToOrigLocationClick()
+{
+    ui_->deFolder->setEnabled(ui_->cbxSaveToOtherLocation->isChecked());
+}
+
+void TConfigurationPage::rgCustomClick() { ui_->edNazwaWlasna->setEnabled(ui_->rgCustom->isChecked()); }
+
+void TConfigurationPage::cbxChangeExtClick()
+{
+    SetEnabled({ui_->SpTBXLabel7, ui_->cbFileExtensions}, ui_->cbxChangeExt->isChecked());
+}
+
+void TConfigurationPage::rgRescaleClick() { SetEnabled({ui_->seX, ui_->seY}, ui_->rgRescale->isChecked()); }
+
+void TConfigurationPage::rbWaterNapisClick()
+{
+    const bool textMode = ui_->rbWaterNapis->isChecked();
+    SetEnabled({ui_->SpTBXLabel3, ui_->SpTBXLabel4, ui_->SpTBXLabel11, ui_->SpTBXLabel12, ui_->edWatermarkText,
+                ui_->jvColorNapis, ui_->jvFontNapis, ui_->seFontSizeNapis},
+               textMode);
+    SetEnabled({ui_->Label31, ui_->Label32, ui_->Label33, ui_->ceLogo, ui_->seJasnosc, ui_->cbxTransparent}, !textMode);
+    cbxTransparentClick();
+}
+
+void TConfigurationPage::cbxTransparentClick()
+{
+    // Also in text mode, where a settings load can tick the box, the key colour stays disabled.
+    ui_->cbColor->setEnabled(!ui_->rbWaterNapis->isChecked() && ui_->cbxTransparent->isChecked());
+}
+
+void TConfigurationPage::deFolderSubEditButton0Click()
+{
+    // The whole file system, as the shell's computer folder shows every drive.
+    if (const std::optional<QString> folder = dialogs_.ChooseFolder(this, QDir::rootPath()))
+        ui_->deFolder->setText(QDir::toNativeSeparators(*folder));
+}
+
+void TConfigurationPage::ceLogoSubEditButton0Click()
+{
+    const QString filter = QString::fromStdString(FileFormatList().BuildOpenFilter());
+    if (const std::optional<QString> file = dialogs_.ChooseOpenFile(this, filter, QString())) {
+        const QFileInfo chosen(*file);
+        ui_->ceLogo->setText(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+        // The folder of the last chosen file becomes the current one, which the settings store on close.
+        QDir::setCurrent(chosen.absolutePath());
+    }
+}
+
+void SetRadioChecked(QAbstractButton& button, bool checked)
+{
+    QButtonGroup* group = button.group();
+    const bool exclusive = group && group->exclusive();
+    // An exclusive group refuses to uncheck its checked button; checking keeps the group exclusive.
+    if (exclusive && !checked)
+        group->setExclusive(false);
+    button.setChecked(checked);
+    if (exclusive)
+        group->setExclusive(true);
+}
 
 }  // namespace licytex

@@ -2,9 +2,14 @@
 
 #include "shell/Dialogs.h"
 
+#include <QStyle>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
+
+class QAbstractButton;
+class QLineEdit;
 
 namespace Ui {
 class TConfigurationPage;
@@ -12,7 +17,8 @@ class TConfigurationPage;
 
 namespace licytex {
 
-// The wizard's configuration page: every option of a conversion run.
+// The wizard's configuration page: every option of a conversion run. The page stores nothing:
+// the run and the settings read and set its controls.
 class TConfigurationPage : public QWidget {
     Q_OBJECT
 
@@ -22,12 +28,35 @@ public:
 
     // Fills the output type list from the format table and selects its first entry.
     void FillOutputTypes();
+    // Brings every control's enabled state in line with the checked options (after a settings load).
+    void ApplyEnablingRules();
 
     Ui::TConfigurationPage& Controls() { return *ui_; }
 
 private:
+    using THandler = void (TConfigurationPage::*)();
+
+    void SetInitialColorsAndFont();
+    void SetIntroPictures();
+    void AddBrowseButton(QLineEdit& edit, QStyle::StandardPixmap icon, THandler handler);
+    void ConnectEnablingHandlers();
+    void RunOnToggle(std::initializer_list<QAbstractButton*> buttons, THandler handler);
+
+    void cbxSaveToOrigLocationClick();
+    void rgCustomClick();
+    void cbxChangeExtClick();
+    void rgRescaleClick();
+    void rbWaterNapisClick();
+    void cbxTransparentClick();
+    void deFolderSubEditButton0Click();
+    void ceLogoSubEditButton0Click();
+
     TDialogs& dialogs_;
     std::unique_ptr<Ui::TConfigurationPage> ui_;
 };
+
+// Sets a radio button as a settings load does: checking it unchecks the others of its group, and
+// unchecking it works even when it is the group's checked button, so a group can end with none checked.
+void SetRadioChecked(QAbstractButton& button, bool checked);
 
 }  // namespace licytex

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "shell/FindControl.h"
+#include "shell/FormMain.h"
+#include "shell/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace licytex {
+
+// The wizard window at a given logical dpi, shown off screen, its questions answered by a script
+// and its links recorded instead of opened.
+class TWindowFixture {
+public:
+    explicit TWindowFixture(int logicalDpi)
+        : window(dialogs, logicalDpi, [this](const QUrl& url) { openedUrls.push_back(url); })
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+
+    template <class T = QWidget>
+    T& Control(const char* name) const
+    {
+        return FindControl<T>(window, name);
+    }
+
+    // The footer as one line, e.g. "Back- Next+ [&Dalej >] Cancel+".
+    std::string FooterState() const
+    {
+        const auto mark = [](const QWidget& button) { return button.isEnabled() ? "+" : "-"; };
+        return std::string("Back") + mark(btnBack) + " Next" + mark(btnNext) + " [" + btnNext.text().toStdString() +
+               "] Cancel" + mark(btnCancel);
+    }
+
+    int Page() const { return PageControl1.currentIndex(); }
+
+    // A row as the image list adds it: the list re-runs the page rule afterwards.
+    void AddImageRow()
+    {
+        new QTreeWidgetItem(&lvFiles, QStringList{QStringLiteral("1"), QStringLiteral("a.jpg")});
+        window.PageControl1ActiveTabChange(Page());
+    }
+
+    void RemoveImageRows()
+    {
+        lvFiles.clear();
+        window.PageControl1ActiveTabChange(Page());
+    }
+
+    void GoToFinishPage()
+    {
+        btnNext.click();
+        AddImageRow();
+        btnNext.click();
+        btnNext.click();
+    }
+
+    void ShowPage(int index)
+    {
+        PageControl1.setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+
+    TScriptedDialogs dialogs;
+    std::vector<QUrl> openedUrls;
+    TfrmMain window;
+    QStackedWidget& PageControl1 = Control<QStackedWidget>("PageControl1");
+    QTreeWidget& lvFiles = Control<QTreeWidget>("lvFiles");
+    QPushButton& btnAbout = Control<QPushButton>("btnAbout");
+    QPushButton& btnBack = Control<QPushButton>("btnBack");
+    QPushButton& btnNext = Control<QPushButton>("btnNext");
+    QPushButton& btnCancel = Control<QPushButton>("btnCancel");
+};
+
+}  // namespace licytex
