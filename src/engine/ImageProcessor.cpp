@@ -4,10 +4,32 @@
 #include "engine/Lanczos.h"
 #include "engine/SizeRules.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/formats/Jpeg.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace licytex {
+namespace {
+
+// libjpeg compresses 16 rows at a time (its default 2×2 chroma sampling); a band of that height
+// adds one whole row of blocks to the file.
+constexpr int kBandRows = 16;
+
+TSize SizeOf(const TBitmap32& picture) { return {picture.Width(), picture.Height()}; }
+
+// Appends the band to the rows resampled so far and returns where it starts.
+const TColor32* ResampleBand(TLanczosResampler& resampler, int firstRow, int rowCount, std::vector<TColor32>& rows)
+{
+    const std::size_t start = rows.size();
+    rows.resize(start + std::size_t(rowCount) * std::size_t(resampler.Width()));
+    resampler.ResampleRows(firstRow, rowCount, rows.data() + start);
+    return rows.data() + start;
+}
+
+}  // namespace
 
 TImageProcessor::TImageProcessor() = default;
 TImageProcessor::~TImageProcessor() = default;
@@ -35,40 +57,44 @@ void TImageProcessor::Process()
     FileFormatList().LoadRaster(sourceFile_, run.source);
     if (watermarkEnabled_ && watermarkBeforeResize_)
         DrawWatermark(run.source);
-    Encode(run);
     ShrinkToTargetSize(run);
     if (rescaleToFit_)
         RescaleToFit(run);
     if (watermarkEnabled_ && !watermarkBeforeResize_) {
         DrawWatermark(run.Current());
-        HandToFreshEncoder(run);
+        Encode(run);
     }
     resultWidth_ = run.Current().Width();
     resultHeight_ = run.Current().Height();
     CreateTargetFolder();
-    run.encoder->EncodeToFile(OutputPath());
+    WriteFileReplacing(OutputPath(), run.file);
 }
 
-void TImageProcessor::HandToFreshEncoder(TRun& run) const
+std::unique_ptr<TGraphic> TImageProcessor::NewWriter() const
 {
-    run.encoder.reset();
-    run.encoder = FileFormatList().NewEncoder(OutputPath());
-    if (!run.encoder)
+    std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(OutputPath());
+    if (!writer)
         throw EImageError("Nieznany typ pliku wyjściowego: \"" + targetExtension_ + "\".");
-    run.encoder->AssignRaster(run.Current());
+    return writer;
 }
 
 void TImageProcessor::Encode(TRun& run) const
 {
-    HandToFreshEncoder(run);
-    run.encoder->EncodeToStream(run.stream);
+    const std::unique_ptr<TGraphic> writer = NewWriter();
+    writer->AssignRaster(run.Current());
+    run.file.clear();
+    writer->EncodeToStream(run.file);
 }
 
+// Each round encodes the whole source at the next size of the shrinking sequence, until a file fits.
+// JPEG files are measured while they are compressed, so a round that is too large ends early.
 void TImageProcessor::ShrinkToTargetSize(TRun& run) const
 {
-    TSize size{run.source.Width(), run.source.Height()};
-    while (run.stream.size() > std::size_t(std::max(targetSize_, 0))) {
-        run.stream.clear();
+    const std::size_t budget = std::size_t(std::max(targetSize_, 0));
+    // An empty picture has no JPEG stream to compress; its writer makes an empty file.
+    const bool streamed = IsJpegWriter(*NewWriter()) && !run.source.Empty();
+    TSize size = SizeOf(run.source);
+    while (!(streamed ? FitsStreamed(run, size, budget) : FitsWhole(run, size, budget))) {
         const TSize next = ShrinkStep(size);
         // Sides of 5 pixels or less no longer shrink; another round would change nothing.
         if (next == size)
@@ -76,23 +102,61 @@ void TImageProcessor::ShrinkToTargetSize(TRun& run) const
                               " bajtów: nawet przy rozmiarze " + std::to_string(size.Width) + "x" +
                               std::to_string(size.Height) + " plik jest większy.");
         size = next;
-        run.working.SetSize(size.Width, size.Height);
-        ResampleLanczos(run.source, run.working);
-        run.workingResized = true;
-        Encode(run);
     }
+}
+
+void TImageProcessor::ResampleWorking(TRun& run, TSize size)
+{
+    run.working.SetSize(size.Width, size.Height);
+    ResampleLanczos(run.source, run.working);
+    run.workingResized = true;
+}
+
+bool TImageProcessor::FitsWhole(TRun& run, TSize size, std::size_t budget) const
+{
+    if (size != SizeOf(run.source))
+        ResampleWorking(run, size);
+    Encode(run);
+    return run.file.size() <= budget;
+}
+
+// The picture goes to the compressor a band at a time, and the round is given up as soon as the
+// file so far is larger than the budget: bytes are only ever added. At its own size the source
+// hands over its rows; any other size is resampled from the whole source band by band.
+bool TImageProcessor::FitsStreamed(TRun& run, TSize size, std::size_t budget) const
+{
+    const bool resized = size != SizeOf(run.source);
+    std::optional<TLanczosResampler> resampler;
+    if (resized)
+        resampler.emplace(run.source, size.Width, size.Height);
+    std::vector<TColor32> resampled;
+    TJpegCompressor compressor(size.Width, size.Height);
+    for (int y = 0; y < size.Height; y += kBandRows) {
+        const int count = std::min(kBandRows, size.Height - y);
+        compressor.WriteRows(resized ? ResampleBand(*resampler, y, count, resampled) : run.source.ScanLine(y), count);
+        if (compressor.BytesWritten() > budget)
+            return false;
+    }
+    TByteStream file = compressor.Finish();
+    if (file.size() > budget)
+        return false;
+    run.file = std::move(file);
+    if (resized) {
+        run.working.SetSize(size.Width, size.Height);
+        std::copy(resampled.begin(), resampled.end(), run.working.Bits());
+        run.workingResized = true;
+    }
+    return true;
 }
 
 void TImageProcessor::RescaleToFit(TRun& run) const
 {
-    const TSize current{run.Current().Width(), run.Current().Height()};
+    const TSize current = SizeOf(run.Current());
     const TSize fitted = FitWithin(current, {maxWidth_, maxHeight_});
     if (fitted == current)
         return;
-    run.working.SetSize(fitted.Width, fitted.Height);
-    ResampleLanczos(run.source, run.working);
-    run.workingResized = true;
-    HandToFreshEncoder(run);
+    ResampleWorking(run, fitted);
+    Encode(run);
 }
 
 void TImageProcessor::CreateTargetFolder() const

@@ -3,8 +3,10 @@
 #include "engine/Bitmap32.h"
 #include "engine/Color32.h"
 #include "engine/FileIO.h"
+#include "engine/SizeRules.h"
 #include "engine/formats/Graphic.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,17 +75,19 @@ private:
     struct TRun {
         TBitmap32 source;
         TBitmap32 working;
-        bool workingResized = false;  // until then the source is the picture to encode
-        TByteStream stream;
-        std::unique_ptr<TGraphic> encoder;
+        bool workingResized = false;  // until then the source is the picture
+        TByteStream file;             // the output file of the picture
 
         TBitmap32& Current() { return workingResized ? working : source; }
     };
 
     void Process();
+    std::unique_ptr<TGraphic> NewWriter() const;
     void Encode(TRun& run) const;
-    void HandToFreshEncoder(TRun& run) const;
+    static void ResampleWorking(TRun& run, TSize size);
     void ShrinkToTargetSize(TRun& run) const;
+    bool FitsWhole(TRun& run, TSize size, std::size_t budget) const;
+    bool FitsStreamed(TRun& run, TSize size, std::size_t budget) const;
     void RescaleToFit(TRun& run) const;
     void CreateTargetFolder() const;
 

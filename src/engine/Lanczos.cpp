@@ -1,14 +1,28 @@
 #include "engine/Lanczos.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <numbers>
+#include <semaphore>
+#include <thread>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace licytex {
 namespace {
 
 constexpr int kUnit = 256;
 constexpr int kRadius = 3;
+constexpr std::size_t kChannels = 4;  // B, G, R, A: each byte of a pixel is filtered on its own
+// Bands of fewer rows are not worth waking the helper thread for.
+constexpr int kRowsWorthSplitting = 2;
 
 int RoundHalfToEven(double value) { return int(std::nearbyint(value)); }
 
@@ -35,20 +49,304 @@ void AddTapsOf(double centre, double scale, int sourceLength, std::vector<TTap>&
         taps[begin + (count - 1) / 2].Weight += kUnit - sum;
 }
 
-// Rows of the source summed with their vertical weights, for every column and channel.
-void SumRows(const TBitmap32& source, std::span<const TTap> rowTaps, std::vector<std::int32_t>& sums)
+// Every output index's taps as one weight per source index of a window of consecutive indexes:
+// taps that the edges clamp onto one index add up, and indexes between taps weigh 0, as do the
+// ones a window is padded with up to a multiple of padTo. Integer sums come out the same, and the
+// inner loops run over plain consecutive memory. All weights of one index together stay below
+// 512, so each fits in 16 bits.
+class TTapWindows {
+public:
+    TTapWindows() = default;
+    TTapWindows(const TTapTable& taps, std::size_t padTo)
+    {
+        start_.push_back(0);
+        for (int i = 0; i < taps.OutputLength(); ++i) {
+            const std::span<const TTap> of = taps.Of(i);
+            const auto [lowest, highest] =
+                std::minmax_element(of.begin(), of.end(), [](TTap a, TTap b) { return a.Index < b.Index; });
+            first_.push_back(lowest->Index);
+            const std::size_t start = weights_.size();
+            const std::size_t count = std::size_t(highest->Index - lowest->Index + 1);
+            weights_.resize(start + (count + padTo - 1) / padTo * padTo, 0);
+            for (const TTap& tap : of) {
+                std::int16_t& weight = weights_[start + std::size_t(tap.Index - lowest->Index)];
+                weight = std::int16_t(weight + tap.Weight);
+            }
+            start_.push_back(weights_.size());
+            widest_ = std::max(widest_, weights_.size() - start);
+        }
+    }
+
+    int OutputLength() const { return int(first_.size()); }
+    int FirstOf(int i) const { return first_[std::size_t(i)]; }
+    std::span<const std::int16_t> WeightsOf(int i) const
+    {
+        return {weights_.data() + start_[std::size_t(i)], start_[std::size_t(i) + 1] - start_[std::size_t(i)]};
+    }
+    std::size_t WidestWindow() const { return widest_; }
+
+private:
+    std::vector<int> first_;
+    std::vector<std::size_t> start_;
+    std::vector<std::int16_t> weights_;
+    std::size_t widest_ = 0;
+};
+
+// Column windows are padded to whole AVX2 registers of 32-bit sums.
+constexpr std::size_t kColumnTapMultiple = 8;
+
+// Two source rows and their weights, the weights in the order pmaddwd multiplies a pair of
+// interleaved 16-bit values.
+struct TRowPair {
+    const std::uint8_t* Upper;
+    const std::uint8_t* Lower;
+    std::int16_t Weights[2];
+};
+
+const std::uint8_t* BytesOf(const TColor32* pixels) { return reinterpret_cast<const std::uint8_t*>(pixels); }
+
+// The rows of one output row's window two by two; an odd last row pairs with itself at weight 0.
+void PairRows(const TBitmap32& source, int first, std::span<const std::int16_t> weights, std::vector<TRowPair>& pairs)
 {
-    std::fill(sums.begin(), sums.end(), 0);
-    const std::size_t count = sums.size();
-    for (const TTap& tap : rowTaps) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.ScanLine(tap.Index));
-        const std::int32_t weight = tap.Weight;
-        for (std::size_t k = 0; k < count; ++k)
-            sums[k] += weight * bytes[k];
+    pairs.clear();
+    for (std::size_t k = 0; k < weights.size(); k += 2) {
+        const std::uint8_t* upper = BytesOf(source.ScanLine(first + int(k)));
+        if (k + 1 < weights.size())
+            pairs.push_back({upper, BytesOf(source.ScanLine(first + int(k) + 1)), {weights[k], weights[k + 1]}});
+        else
+            pairs.push_back({upper, upper, {weights[k], 0}});
     }
 }
 
+// The source rows of a window summed with their weights: one plane of 32-bit sums per channel,
+// each as long as a source row and then padding that column windows may reach into at weight 0.
+class TRowSums {
+public:
+    explicit TRowSums(int sourceWidth)
+        : stride_(std::size_t(sourceWidth) + kColumnTapMultiple), sums_(stride_ * kChannels, 0)
+    {
+    }
+
+    std::size_t Stride() const { return stride_; }
+    std::int32_t* Plane(std::size_t channel) { return sums_.data() + channel * stride_; }
+    const std::int32_t* Plane(std::size_t channel) const { return sums_.data() + channel * stride_; }
+
+private:
+    std::size_t stride_;
+    std::vector<std::int32_t> sums_;
+};
+
 std::uint8_t ToChannel(std::int32_t sum) { return std::uint8_t(std::clamp(sum >> 16, 0, 255)); }
+
+std::int32_t PairSum(const TRowPair& pair, std::size_t k)
+{
+    return pair.Weights[0] * pair.Upper[k] + pair.Weights[1] * pair.Lower[k];
+}
+
+// The sums of pixels [begin, end). Blocks of a fixed size summed in a local array are what -O2
+// vectorises; the bytes after the last block go one by one.
+void SumRowRange(std::span<const TRowPair> pairs, std::size_t begin, std::size_t end, TRowSums& sums)
+{
+    constexpr std::size_t kBlock = 16;
+    std::size_t b = begin * kChannels;
+    for (; b + kBlock <= end * kChannels; b += kBlock) {
+        std::int32_t block[kBlock] = {};
+        for (const TRowPair& pair : pairs)
+            for (std::size_t k = 0; k < kBlock; ++k)
+                block[k] += PairSum(pair, b + k);
+        for (std::size_t k = 0; k < kBlock; ++k)
+            sums.Plane((b + k) % kChannels)[(b + k) / kChannels] = block[k];
+    }
+    for (; b < end * kChannels; ++b) {
+        std::int32_t sum = 0;
+        for (const TRowPair& pair : pairs)
+            sum += PairSum(pair, b);
+        sums.Plane(b % kChannels)[b / kChannels] = sum;
+    }
+}
+
+void SumRowsPortable(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums)
+{
+    SumRowRange(pairs, 0, width, sums);
+}
+
+// Each output pixel of one row from the row sums: per channel Σ weight·sum, floored (>> 16) and clamped.
+void FilterColumnsPortable(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out)
+{
+    for (int x = 0; x < columns.OutputLength(); ++x) {
+        const std::span<const std::int16_t> weights = columns.WeightsOf(x);
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            const std::int32_t* window = sums.Plane(c) + columns.FirstOf(x);
+            std::int32_t sum = 0;
+            for (std::size_t k = 0; k < weights.size(); ++k)
+                sum += weights[k] * window[k];
+            out[std::size_t(x) * kChannels + c] = ToChannel(sum);
+        }
+    }
+}
+
+#if defined(__x86_64__)
+
+// The sums of 8 pixels, one register per pixel pair: pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+struct TEightPixelSums {
+    __m256i Sums[4];
+};
+
+// Adds weight·byte for 32 bytes of a pair of rows. Interleaving the two rows' bytes and then each
+// byte with a zero byte gives the 16-bit pairs pmaddwd multiplies by the two weights and adds.
+// Unpacking works inside each 128-bit lane, hence the pixel pairs of TEightPixelSums.
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddPair(const TRowPair& pair, std::size_t byte,
+                                                                TEightPixelSums& sums)
+{
+    std::int32_t weightPair = 0;
+    std::memcpy(&weightPair, pair.Weights, sizeof weightPair);
+    const __m256i weights = _mm256_set1_epi32(weightPair);
+    const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair.Upper + byte));
+    const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair.Lower + byte));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i interleaved[2] = {_mm256_unpacklo_epi8(upper, lower), _mm256_unpackhi_epi8(upper, lower)};
+    for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i first = _mm256_unpacklo_epi8(interleaved[half], zero);
+        const __m256i second = _mm256_unpackhi_epi8(interleaved[half], zero);
+        sums.Sums[2 * half] = _mm256_add_epi32(sums.Sums[2 * half], _mm256_madd_epi16(first, weights));
+        sums.Sums[2 * half + 1] = _mm256_add_epi32(sums.Sums[2 * half + 1], _mm256_madd_epi16(second, weights));
+    }
+}
+
+// Stores the sums of 8 pixels one channel to each plane: a 4×4 transpose inside each lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Store(const TEightPixelSums& eight, TRowSums& sums,
+                                                              std::size_t pixel)
+{
+    const __m256i* pairs = eight.Sums;
+    const __m256i blueGreen01 = _mm256_unpacklo_epi32(pairs[0], pairs[1]);  // b0 b1 g0 g1 | b4 b5 g4 g5
+    const __m256i redAlpha01 = _mm256_unpackhi_epi32(pairs[0], pairs[1]);
+    const __m256i blueGreen23 = _mm256_unpacklo_epi32(pairs[2], pairs[3]);  // b2 b3 g2 g3 | b6 b7 g6 g7
+    const __m256i redAlpha23 = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
+    const __m256i channels[kChannels] = {_mm256_unpacklo_epi64(blueGreen01, blueGreen23),  // b0 ... b7
+                                         _mm256_unpackhi_epi64(blueGreen01, blueGreen23),
+                                         _mm256_unpacklo_epi64(redAlpha01, redAlpha23),
+                                         _mm256_unpackhi_epi64(redAlpha01, redAlpha23)};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums.Plane(c) + pixel), channels[c]);
+}
+
+// SumRowsPortable for whole blocks of 8 pixels, each block summed over all rows in registers; the
+// rest of the row goes the portable way.
+[[gnu::target("avx2")]] void SumRowsAvx2(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums)
+{
+    constexpr std::size_t kBlockPixels = 8;
+    std::size_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        TEightPixelSums eight{};
+        for (const TRowPair& pair : pairs)
+            AddPair(pair, x * kChannels, eight);
+        Store(eight, sums, x);
+    }
+    SumRowRange(pairs, x, width, sums);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i MultiplyAdd(__m256i sum, const std::int32_t* values,
+                                                                       __m256i weights)
+{
+    const __m256i taps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    return _mm256_add_epi32(sum, _mm256_mullo_epi32(taps, weights));
+}
+
+// FilterColumnsPortable eight taps at a time, one register per channel.
+[[gnu::target("avx2")]] void FilterColumnsAvx2(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out)
+{
+    for (int x = 0; x < columns.OutputLength(); ++x) {
+        const std::span<const std::int16_t> weights = columns.WeightsOf(x);
+        const std::int32_t* blue = sums.Plane(0) + columns.FirstOf(x);
+        const std::size_t stride = sums.Stride();
+        __m256i blueSum = _mm256_setzero_si256(), greenSum = blueSum, redSum = blueSum, alphaSum = blueSum;
+        for (std::size_t k = 0; k < weights.size(); k += kColumnTapMultiple) {
+            const __m256i eight =
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + k)));
+            blueSum = MultiplyAdd(blueSum, blue + k, eight);
+            greenSum = MultiplyAdd(greenSum, blue + stride + k, eight);
+            redSum = MultiplyAdd(redSum, blue + 2 * stride + k, eight);
+            alphaSum = MultiplyAdd(alphaSum, blue + 3 * stride + k, eight);
+        }
+        // Pairwise adds leave the four channel sums of each lane in order; the lanes add up.
+        const __m256i lanes =
+            _mm256_hadd_epi32(_mm256_hadd_epi32(blueSum, greenSum), _mm256_hadd_epi32(redSum, alphaSum));
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+        // >> 16 floors; the two saturating packs clamp to 0..255 as ToChannel does.
+        sum = _mm_srai_epi32(sum, 16);
+        const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum)));
+        std::memcpy(out + std::size_t(x) * kChannels, &pixel, sizeof pixel);
+    }
+}
+
+#endif
+
+struct TKernels {
+    void (*SumRows)(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums);
+    void (*FilterColumns)(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out);
+};
+
+TKernels KernelsFor(TInstructions instructions)
+{
+#if defined(__x86_64__)
+    if (instructions == TInstructions::Fastest && __builtin_cpu_supports("avx2"))
+        return {SumRowsAvx2, FilterColumnsAvx2};
+#endif
+    return {SumRowsPortable, FilterColumnsPortable};
+}
+
+// A second thread that runs part 1 of each job while the calling thread runs part 0.
+class TWorkerPair {
+public:
+    TWorkerPair() : helper_([this](const std::stop_token& stop) { Serve(stop); }) {}
+    ~TWorkerPair()
+    {
+        helper_.request_stop();
+        start_.release();
+    }
+    TWorkerPair(const TWorkerPair&) = delete;
+    TWorkerPair& operator=(const TWorkerPair&) = delete;
+
+    // Returns once both parts are done, and throws what either threw.
+    void Run(const std::function<void(int part)>& work)
+    {
+        work_ = &work;
+        start_.release();
+        std::exception_ptr error;
+        try {
+            work(0);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done_.acquire();
+        if (!error)
+            error = std::exchange(helperError_, nullptr);
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+private:
+    void Serve(const std::stop_token& stop)
+    {
+        for (;;) {
+            start_.acquire();
+            if (stop.stop_requested())
+                return;
+            try {
+                (*work_)(1);
+            } catch (...) {
+                helperError_ = std::current_exception();
+            }
+            done_.release();
+        }
+    }
+
+    const std::function<void(int part)>* work_ = nullptr;
+    std::exception_ptr helperError_;
+    std::binary_semaphore start_{0};
+    std::binary_semaphore done_{0};
+    std::jthread helper_;  // last: it starts once everything it uses exists, and is joined first
+};
 
 }  // namespace
 
@@ -79,7 +377,91 @@ TTapTable::TTapTable(int sourceLength, int outputLength)
     }
 }
 
-void ResampleLanczos(const TBitmap32& source, TBitmap32& target)
+class TLanczosResampler::TState {
+public:
+    TState(const TBitmap32& source, int width, int height, TInstructions instructions)
+        : source_(source), kernels_(KernelsFor(instructions))
+    {
+        workers_.Run([&](int part) {
+            if (part == 0)
+                rows_ = TTapWindows(TTapTable(source.Height(), height), 1);
+            else
+                columns_ = TTapWindows(TTapTable(source.Width(), width), kColumnTapMultiple);
+        });
+        // Everything a row needs is allocated here: the threads never allocate.
+        for (TScratch& scratch : scratch_)
+            scratch.Pairs.reserve(rows_.WidestWindow() / 2 + 1);
+    }
+
+    int Width() const { return columns_.OutputLength(); }
+    int Height() const { return rows_.OutputLength(); }
+
+    void ResampleRows(int firstRow, int rowCount, TColor32* rows)
+    {
+        band_ = {firstRow, rowCount, rows};
+        if (rowCount < kRowsWorthSplitting) {
+            ResamplePart(0);
+            ResamplePart(1);
+        } else {
+            workers_.Run(resampleBand_);
+        }
+    }
+
+private:
+    struct TScratch {
+        explicit TScratch(int sourceWidth) : Sums(sourceWidth) {}
+        TRowSums Sums;
+        std::vector<TRowPair> Pairs;
+    };
+    struct TBand {
+        int FirstRow = 0;
+        int RowCount = 0;
+        TColor32* Rows = nullptr;
+    };
+
+    // Part 0 is the upper half of the band, part 1 the rest.
+    void ResamplePart(int part)
+    {
+        const int begin = band_.RowCount * part / 2;
+        const int end = band_.RowCount * (part + 1) / 2;
+        for (int i = begin; i < end; ++i)
+            ResampleRow(band_.FirstRow + i, scratch_[std::size_t(part)],
+                        band_.Rows + std::size_t(i) * std::size_t(Width()));
+    }
+
+    void ResampleRow(int y, TScratch& scratch, TColor32* out) const
+    {
+        PairRows(source_, rows_.FirstOf(y), rows_.WeightsOf(y), scratch.Pairs);
+        kernels_.SumRows(scratch.Pairs, std::size_t(source_.Width()), scratch.Sums);
+        kernels_.FilterColumns(scratch.Sums, columns_, reinterpret_cast<std::uint8_t*>(out));
+    }
+
+    const TBitmap32& source_;
+    const TKernels kernels_;
+    TWorkerPair workers_;
+    TTapWindows columns_;
+    TTapWindows rows_;
+    std::array<TScratch, 2> scratch_{TScratch(source_.Width()), TScratch(source_.Width())};
+    TBand band_;
+    const std::function<void(int part)> resampleBand_ = [this](int part) { ResamplePart(part); };
+};
+
+TLanczosResampler::TLanczosResampler(const TBitmap32& source, int width, int height, TInstructions instructions)
+    : state_(std::make_unique<TState>(source, width, height, instructions))
+{
+}
+
+TLanczosResampler::~TLanczosResampler() = default;
+
+int TLanczosResampler::Width() const { return state_->Width(); }
+int TLanczosResampler::Height() const { return state_->Height(); }
+
+void TLanczosResampler::ResampleRows(int firstRow, int rowCount, TColor32* rows)
+{
+    state_->ResampleRows(firstRow, rowCount, rows);
+}
+
+void ResampleLanczos(const TBitmap32& source, TBitmap32& target, TInstructions instructions)
 {
     if (source.Width() == target.Width() && source.Height() == target.Height()) {
         target = source;
@@ -87,21 +469,8 @@ void ResampleLanczos(const TBitmap32& source, TBitmap32& target)
     }
     if (source.Empty() || target.Empty())
         return;
-    const TTapTable columns(source.Width(), target.Width());
-    const TTapTable rows(source.Height(), target.Height());
-    std::vector<std::int32_t> sums(std::size_t(source.Width()) * 4);
-    for (int y = 0; y < target.Height(); ++y) {
-        SumRows(source, rows.Of(y), sums);
-        auto* out = reinterpret_cast<std::uint8_t*>(target.ScanLine(y));
-        for (int x = 0; x < target.Width(); ++x) {
-            std::int32_t channel[4] = {0, 0, 0, 0};
-            for (const TTap& tap : columns.Of(x))
-                for (int c = 0; c < 4; ++c)
-                    channel[c] += tap.Weight * sums[std::size_t(tap.Index) * 4 + std::size_t(c)];
-            for (int c = 0; c < 4; ++c)
-                out[std::size_t(x) * 4 + std::size_t(c)] = ToChannel(channel[c]);
-        }
-    }
+    TLanczosResampler(source, target.Width(), target.Height(), instructions)
+        .ResampleRows(0, target.Height(), target.Bits());
 }
 
 }  // namespace licytex

@@ -3,6 +3,7 @@
 #include "engine/Bitmap32.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,8 +33,39 @@ private:
 // sinc(x)·sinc(x/3) for |x| < 3, evaluated in 32-bit floats.
 float LanczosKernel(double x);
 
+// Which instructions the resampler may use; every choice gives the same pixels.
+enum class TInstructions : std::uint8_t {
+    Fastest,   // AVX2 where the processor has it
+    Portable,  // plain C++ only
+};
+
+// Resamples the whole source to width × height with the exact integer Lanczos filter, handing out
+// the output a band of rows at a time, so that a caller can stop early and never holds more of the
+// output than it asked for. Every output row is computed on its own from the source (all rows
+// down, then across, in exact integer sums), so the pixels do not depend on the banding; each band
+// is split between the calling thread and a helper thread.
+class TLanczosResampler {
+public:
+    // Neither the source nor the output may be empty; the source must outlive the resampler unchanged.
+    TLanczosResampler(const TBitmap32& source, int width, int height,
+                      TInstructions instructions = TInstructions::Fastest);
+    ~TLanczosResampler();
+    TLanczosResampler(const TLanczosResampler&) = delete;
+    TLanczosResampler& operator=(const TLanczosResampler&) = delete;
+
+    int Width() const;
+    int Height() const;
+
+    // Writes output rows [firstRow, firstRow + rowCount) to rows, Width() pixels each, one after another.
+    void ResampleRows(int firstRow, int rowCount, TColor32* rows);
+
+private:
+    class TState;
+    std::unique_ptr<TState> state_;
+};
+
 // Draws the whole source into the whole target at the target's size with the exact integer
 // Lanczos filter; equal sizes copy the pixels.
-void ResampleLanczos(const TBitmap32& source, TBitmap32& target);
+void ResampleLanczos(const TBitmap32& source, TBitmap32& target, TInstructions instructions = TInstructions::Fastest);
 
 }  // namespace licytex

@@ -81,6 +81,13 @@ TEST(Lanczos, ChannelsAreFlooredAndClampedAsWorkedOutByHand)
     EXPECT_EQ(target.Pixel(2, 0), 0xD8D8D8D8u);  // 216.4 floors to 216
 }
 
+constexpr TInstructions kInstructionSets[] = {TInstructions::Fastest, TInstructions::Portable};
+
+const char* NameOf(TInstructions instructions)
+{
+    return instructions == TInstructions::Fastest ? "fastest" : "portable";
+}
+
 TEST(Lanczos, ResamplingMatchesTheReferenceBitForBit)
 {
     struct Case {
@@ -95,13 +102,44 @@ TEST(Lanczos, ResamplingMatchesTheReferenceBitForBit)
         {1, 6, 4, 3},      // a one-pixel-wide source
         {9, 1, 5, 1},      // a one-pixel-high source
         {50, 40, 1, 1},
+        {37, 21, 33, 19},  // rows of no whole number of 8-pixel blocks, summed in blocks and one by one
+        {61, 45, 19, 1},   // one output row
+        {8, 3, 8, 2},      // exactly one block wide, three rows paired with an odd one left
+        {17, 300, 5, 7},   // windows of hundreds of rows
+        {300, 3, 11, 3},   // windows of hundreds of columns
     };
     for (const Case& c : cases) {
         const TBitmap32 source = test::PatternBitmap(c.sourceWidth, c.sourceHeight, c.width);
-        TBitmap32 target(c.width, c.height);
-        ResampleLanczos(source, target);
-        EXPECT_EQ(target, test::ReferenceResample(source, c.width, c.height))
-            << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x" << c.height;
+        const TBitmap32 expected = test::ReferenceResample(source, c.width, c.height);
+        for (const TInstructions instructions : kInstructionSets) {
+            TBitmap32 target(c.width, c.height);
+            ResampleLanczos(source, target, instructions);
+            EXPECT_EQ(target, expected) << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x"
+                                        << c.height << ", " << NameOf(instructions);
+        }
+    }
+}
+
+// Each band is split between two threads; every row must come out the same whichever band and
+// thread computes it, in whatever order the bands are asked for.
+TEST(Lanczos, BandsOfAnyHeightInAnyOrderMakeTheSamePicture)
+{
+    const TBitmap32 source = test::PatternBitmap(45, 38, 3);
+    const TBitmap32 expected = test::ReferenceResample(source, 27, 23);
+    for (const TInstructions instructions : kInstructionSets) {
+        for (const int bandRows : {1, 2, 5, 16, 23}) {
+            for (const bool bottomUp : {false, true}) {
+                TLanczosResampler resampler(source, 27, 23, instructions);
+                TBitmap32 target(27, 23);
+                const int bands = (23 + bandRows - 1) / bandRows;
+                for (int i = 0; i < bands; ++i) {
+                    const int first = (bottomUp ? bands - 1 - i : i) * bandRows;
+                    resampler.ResampleRows(first, std::min(bandRows, 23 - first), target.ScanLine(first));
+                }
+                EXPECT_EQ(target, expected)
+                    << "bands of " << bandRows << (bottomUp ? " bottom up, " : ", ") << NameOf(instructions);
+            }
+        }
     }
 }
 

@@ -1,13 +1,14 @@
+#include "engine/formats/Jpeg.h"
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
-#include "engine/formats/EncodingWriter.h"
 
 #include <csetjmp>
-#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace licytex {
@@ -119,44 +120,66 @@ void ReadRows(TJpegSession<jpeg_decompress_struct>& jpeg, TBitmap32& image)
     }
 }
 
-// The buffer jpeg_mem_dest allocates with malloc and grows while compressing.
-struct TJpegOutput {
-    unsigned char* Data = nullptr;
-    unsigned long Size = 0;
-    ~TJpegOutput() { std::free(Data); }
-};
+// Collects the compressed bytes in one buffer that doubles whenever libjpeg fills it; what is
+// filled so far is the start of the file.
+class TGrowingDestination : public jpeg_destination_mgr {
+public:
+    TGrowingDestination() : jpeg_destination_mgr{nullptr, 0, Start, Grow, End} {}
 
-void Compress(jpeg_compress_struct& info, const TBitmap32& raster)
-{
-    info.image_width = JDIMENSION(raster.Width());
-    info.image_height = JDIMENSION(raster.Height());
-    // The fourth byte of B,G,R,X input is skipped, which drops the alpha without compositing.
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    info.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&info, kWriteQuality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < raster.Height(); ++y) {
-        // libjpeg only reads its input rows.
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(raster.ScanLine(y)));
-        jpeg_write_scanlines(&info, &row, 1);
+    std::size_t Filled() const { return bytes_.size() - free_in_buffer; }
+    TByteStream TakeBytes() { return std::move(bytes_); }
+
+private:
+    static constexpr std::size_t kFirstSize = 4096;
+
+    static TGrowingDestination& Of(j_compress_ptr info) { return static_cast<TGrowingDestination&>(*info->dest); }
+    static void Start(j_compress_ptr info) { Of(info).Resize(info, kFirstSize, 0); }
+    static boolean Grow(j_compress_ptr info)
+    {
+        TGrowingDestination& destination = Of(info);
+        destination.Resize(info, destination.bytes_.size() * 2, destination.bytes_.size());
+        return TRUE;
     }
-    jpeg_finish_compress(&info);
-}
+    static void End(j_compress_ptr info) { Of(info).bytes_.resize(Of(info).Filled()); }
+
+    // A buffer that cannot grow is libjpeg's out-of-memory error, which jumps back like any other.
+    void Resize(j_compress_ptr info, std::size_t size, std::size_t filled)
+    {
+        bool resized = true;
+        try {
+            bytes_.resize(size);
+        } catch (const std::bad_alloc&) {
+            resized = false;
+        }
+        if (!resized) {
+            info->err->msg_code = JERR_OUT_OF_MEMORY;
+            info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+        }
+        next_output_byte = bytes_.data() + filled;
+        free_in_buffer = size - filled;
+    }
+
+    TByteStream bytes_;
+};
 
 TByteStream EncodeJpeg(const TBitmap32& raster)
 {
     if (raster.Empty())
         return {};
-    TJpegSession<jpeg_compress_struct> jpeg;
-    TJpegOutput output;
-    jpeg.Run([&] {
-        jpeg_mem_dest(&jpeg.Info(), &output.Data, &output.Size);
-        Compress(jpeg.Info(), raster);
-    });
-    return TByteStream(output.Data, output.Data + output.Size);
+    TJpegCompressor compressor(raster.Width(), raster.Height());
+    compressor.WriteRows(raster.Bits(), raster.Height());
+    return compressor.Finish();
 }
+
+// The JPEG file writer: a class of its own so that IsJpegWriter can tell it from the others.
+class TJpegWriter final : public TGraphic {
+public:
+    void AssignRaster(const TBitmap32& raster) override { file_ = EncodeJpeg(raster); }
+    void EncodeToStream(TByteStream& stream) override { stream.insert(stream.end(), file_.begin(), file_.end()); }
+
+private:
+    TByteStream file_;
+};
 
 }  // namespace
 
@@ -178,6 +201,50 @@ TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
     return picture;
 }
 
-std::unique_ptr<TGraphic> NewJpegWriter() { return NewEncodingWriter(EncodeJpeg); }
+struct TJpegCompressor::TState {
+    TGrowingDestination Destination;  // first: libjpeg may use it until the session is destroyed
+    TJpegSession<jpeg_compress_struct> Jpeg;
+};
+
+TJpegCompressor::TJpegCompressor(int width, int height) : state_(std::make_unique<TState>())
+{
+    jpeg_compress_struct& info = state_->Jpeg.Info();
+    info.dest = &state_->Destination;
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    // The fourth byte of B,G,R,X input is skipped, which drops the alpha without compositing.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    state_->Jpeg.Run([&] {
+        jpeg_set_defaults(&info);
+        info.dct_method = JDCT_FLOAT;
+        jpeg_set_quality(&info, kWriteQuality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+    });
+}
+
+TJpegCompressor::~TJpegCompressor() = default;
+
+void TJpegCompressor::WriteRows(const TColor32* rows, int count)
+{
+    jpeg_compress_struct& info = state_->Jpeg.Info();
+    std::vector<JSAMPROW> pointers(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+        // libjpeg only reads its input rows.
+        pointers[i] = reinterpret_cast<JSAMPROW>(const_cast<TColor32*>(rows + i * info.image_width));
+    state_->Jpeg.Run([&] { jpeg_write_scanlines(&info, pointers.data(), JDIMENSION(count)); });
+}
+
+std::size_t TJpegCompressor::BytesWritten() const { return state_->Destination.Filled(); }
+
+TByteStream TJpegCompressor::Finish()
+{
+    state_->Jpeg.Run([&] { jpeg_finish_compress(&state_->Jpeg.Info()); });
+    return state_->Destination.TakeBytes();
+}
+
+bool IsJpegWriter(const TGraphic& writer) { return dynamic_cast<const TJpegWriter*>(&writer) != nullptr; }
+
+std::unique_ptr<TGraphic> NewJpegWriter() { return std::make_unique<TJpegWriter>(); }
 
 }  // namespace licytex

@@ -1,0 +1,215 @@
+// The job against the same job done the plain way: every round resamples the whole source with
+// the reference resampler and encodes the whole picture with the output format's writer. The fast
+// job streams JPEG rounds band by band and gives them up early; its files must not differ by a byte.
+
+#include "engine/Blend.h"
+#include "engine/ImageError.h"
+#include "engine/ImageProcessor.h"
+#include "engine/SizeRules.h"
+#include "engine/formats/FileFormatList.h"
+#include "support/CodecTesting.h"
+#include "support/ImageMagick.h"
+#include "support/ReferenceLanczos.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace licytex {
+namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+TByteStream EncodedAs(const TBitmap32& picture, const std::string& extension)
+{
+    return test::Encode(*FileFormatList().NewEncoder("x" + extension), picture);
+}
+
+TBitmap32 Load(const std::string& path)
+{
+    TBitmap32 picture;
+    FileFormatList().LoadRaster(path, picture);
+    return picture;
+}
+
+struct TPlainRound {
+    TSize Size;
+    TBitmap32 Picture;
+    TByteStream File;
+};
+
+TPlainRound PlainRound(const TBitmap32& source, TSize size, const std::string& extension)
+{
+    TBitmap32 picture = test::ReferenceResample(source, size.Width, size.Height);
+    TByteStream file = EncodedAs(picture, extension);
+    return {size, std::move(picture), std::move(file)};
+}
+
+// Full size first; then each side divided by 1.1 and rounded, halves to even, while the file is
+// larger than the budget and the size still changes.
+std::vector<TPlainRound> PlainRounds(const TBitmap32& source, std::size_t budget, const std::string& extension)
+{
+    std::vector<TPlainRound> rounds;
+    rounds.push_back(PlainRound(source, {source.Width(), source.Height()}, extension));
+    while (rounds.back().File.size() > budget) {
+        const TSize last = rounds.back().Size;
+        const TSize next{int(std::nearbyint(last.Width / 1.1)), int(std::nearbyint(last.Height / 1.1))};
+        if (next == last)
+            break;
+        rounds.push_back(PlainRound(source, next, extension));
+    }
+    return rounds;
+}
+
+// Every round down to the smallest size.
+std::vector<TPlainRound> AllPlainRounds(const TBitmap32& source, const std::string& extension)
+{
+    return PlainRounds(source, 0, extension);
+}
+
+class ImageProcessorPlainJobTest : public ::testing::Test {
+protected:
+    // Writes the picture as the job's source and returns what the job loads from it.
+    TBitmap32 UseSource(const TBitmap32& picture) const
+    {
+        test::WritePicture(picture, source_);
+        return Load(source_);
+    }
+
+    void Configure(TImageProcessor& job, std::size_t budget, const std::string& extension) const
+    {
+        job.SetSourceFile(source_);
+        job.SetTargetFile(folder_.File("out/result.bmp"));
+        job.SetTargetExtension(extension);
+        job.SetTargetSize(std::int32_t(budget));
+    }
+
+    TByteStream Written(const std::string& extension) const
+    {
+        return ReadWholeFile(folder_.File("out/result" + extension));
+    }
+
+    void ExpectSameAsPlainJob(const TBitmap32& source, std::size_t budget, const std::string& extension,
+                              std::optional<TSize> fit = {}) const
+    {
+        const std::vector<TPlainRound> rounds = PlainRounds(source, budget, extension);
+        TImageProcessor job;
+        Configure(job, budget, extension);
+        if (fit) {
+            job.SetRescaleToFit(true);
+            job.SetMaxSize(fit->Width, fit->Height);
+        }
+        const TPlainRound& last = rounds.back();
+        if (last.File.size() > budget) {
+            const std::string message = "Obrazu nie da się zmniejszyć do " + std::to_string(budget) +
+                                        " bajtów: nawet przy rozmiarze " + std::to_string(last.Size.Width) + "x" +
+                                        std::to_string(last.Size.Height) + " plik jest większy.";
+            EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq(message)));
+            return;
+        }
+        job.Execute();
+        const TSize fitted = fit ? FitWithin(last.Size, *fit) : last.Size;
+        const TPlainRound expected = fitted == last.Size ? last : PlainRound(source, fitted, extension);
+        EXPECT_EQ(job.ResultWidth(), expected.Size.Width);
+        EXPECT_EQ(job.ResultHeight(), expected.Size.Height);
+        EXPECT_EQ(Written(extension), expected.File) << rounds.size() << " rounds";
+    }
+
+    test::TTempDir folder_;
+    std::string source_ = folder_.File("source.bmp");
+};
+
+TEST_F(ImageProcessorPlainJobTest, WritesTheFileOfThePlainJob)
+{
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 301, 203);
+    struct Case {
+        const char* name;
+        TBitmap32 picture;
+        const char* extension;
+        double budgetShare;  // of the file at full size
+        std::optional<TSize> fit;
+    };
+    const Case cases[] = {
+        {"photo, a third", photo, ".jpg", 0.33, {}},
+        {"photo, a tenth, fitted into 64x64", photo, ".jpg", 0.1, TSize{64, 64}},
+        {"noise", test::PatternBitmap(250, 170, 5), ".jpg", 0.2, {}},
+        {"noise of odd sides", test::PatternBitmap(97, 61), ".jpg", 0.5, {}},
+        {"a strip three rows high", test::PatternBitmap(211, 3), ".jpg", 0.4, {}},
+        {"a column three pixels wide", test::PatternBitmap(3, 157), ".jpg", 0.4, {}},
+        {"fits at full size", test::PatternBitmap(100, 40), ".jpg", 1.0, {}},
+        {"no size small enough", test::PatternBitmap(60, 40), ".jpg", 0.0, {}},
+        {"gradient to BMP", test::GradientBitmap(123, 77), ".bmp", 0.5, {}},
+        {"photo to PNG, fitted into 80x50", photo, ".png", 0.4, TSize{80, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBitmap32 source = UseSource(c.picture);
+        const auto budget = std::size_t(double(EncodedAs(source, c.extension).size()) * c.budgetShare);
+        ExpectSameAsPlainJob(source, budget, c.extension, c.fit);
+    }
+}
+
+TEST_F(ImageProcessorPlainJobTest, ABudgetMetExactlyEndsTheRoundsThere)
+{
+    const TBitmap32 source = UseSource(test::PatternBitmap(150, 110, 2));
+    const std::vector<TPlainRound> rounds = AllPlainRounds(source, ".jpg");
+    const std::size_t budget = rounds[3].File.size();
+    for (std::size_t i = 0; i < 3; ++i)
+        ASSERT_GT(rounds[i].File.size(), budget);
+    ExpectSameAsPlainJob(source, budget, ".jpg");
+    EXPECT_EQ(Written(".jpg").size(), budget);
+    ExpectSameAsPlainJob(source, budget - 1, ".jpg");
+}
+
+// A later, smaller round may give a larger file. With the budget just under the file before the
+// rise, the job has to go through the rise and on.
+TEST_F(ImageProcessorPlainJobTest, FileSizesThatRiseBetweenRoundsAreMeasuredRoundByRound)
+{
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        const TBitmap32 source = UseSource(test::PatternBitmap(40, 30, seed));
+        const std::vector<TPlainRound> rounds = AllPlainRounds(source, ".jpg");
+        for (std::size_t k = 0; k + 1 < rounds.size(); ++k) {
+            if (rounds[k + 1].File.size() <= rounds[k].File.size())
+                continue;
+            const std::size_t budget = rounds[k].File.size() - 1;
+            ASSERT_GT(PlainRounds(source, budget, ".jpg").size(), k + 2) << "the rise is not gone through";
+            ExpectSameAsPlainJob(source, budget, ".jpg");
+            return;
+        }
+    }
+    FAIL() << "no candidate's file grows from one round to the next";
+}
+
+// The picture of a streamed round is kept, so that a late watermark is drawn on exactly it.
+TEST_F(ImageProcessorPlainJobTest, ALateWatermarkIsDrawnOnThePictureOfTheRoundThatFits)
+{
+    const TBitmap32 source = UseSource(test::PatternBitmap(120, 90, 4));
+    const std::string logoFile = folder_.File("logo.bmp");
+    test::WritePicture(test::PatternBitmap(17, 11, 9), logoFile);
+    const std::vector<TPlainRound> rounds = PlainRounds(source, 0, ".jpg");
+    const std::size_t budget = rounds[2].File.size();
+    ASSERT_EQ(PlainRounds(source, budget, ".jpg").size(), 3u);
+
+    TImageProcessor job;
+    Configure(job, budget, ".jpg");
+    job.SetWatermarkEnabled(true);
+    job.SetWatermarkKind(wkLogo);
+    job.SetLogoFile(logoFile);
+    job.SetLogoAlpha(255);
+    job.SetWatermarkLocation(wlTopLeft);
+    job.Execute();
+
+    TBitmap32 expected = rounds[2].Picture;
+    BlendDraw(Load(logoFile), 255, expected, 5, 5);
+    EXPECT_EQ(Written(".jpg"), EncodedAs(expected, ".jpg"));
+}
+
+}  // namespace
+}  // namespace licytex
