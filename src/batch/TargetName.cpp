@@ -1,22 +1,17 @@
 #include "batch/TargetName.h"
 
+#include "engine/FileIO.h"
+
 #include <ctime>
 
 namespace licytex {
 namespace {
 
-constexpr char kSeparator = '/';
-
-std::string FileNameOf(const std::string& path)
-{
-    const std::size_t separator = path.rfind(kSeparator);
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
 
 // The folder without its trailing separator, except that the root keeps it.
 std::string SourceFolderOf(const std::string& path)
 {
-    const std::size_t separator = path.rfind(kSeparator);
+    const std::size_t separator = path.rfind(kPathSeparator);
     if (separator == std::string::npos)
         return {};
     return path.substr(0, separator == 0 ? 1 : separator);
@@ -35,7 +30,7 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
 {
     const std::string name = FileNameOf(filePath);
     const std::string folder = options.SaveToSourceFolder ? SourceFolderOf(filePath) : options.Folder;
-    const std::string numbered = folder + kSeparator + std::to_string(rowNumber) + ".";
+    const std::string numbered = folder + kPathSeparator + std::to_string(rowNumber) + ".";
     switch (options.Scheme) {
     case TNamingScheme::Original:
         return numbered + name;
@@ -44,7 +39,7 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
     case TNamingScheme::Custom:
         return numbered + options.CustomName + ExtensionWithDot(name);
     case TNamingScheme::OriginalFileName:
-        return folder + kSeparator + name;
+        return folder + kPathSeparator + name;
     }
     return {};
 }

@@ -11,6 +11,12 @@
 #include <unistd.h>
 
 namespace licytex {
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t separator = path.rfind(kPathSeparator);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
 namespace {
 
 class FileDescriptor {

@@ -9,6 +9,8 @@ namespace licytex {
 
 using TByteStream = std::vector<std::uint8_t>;
 
+constexpr char kPathSeparator = '/';
+
 // Whole file into memory; "Cannot open file %s" when it cannot be read.
 TByteStream ReadWholeFile(const std::string& path);
 
@@ -17,5 +19,8 @@ TByteStream ReadWholeFile(const std::string& path);
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 bool FileExists(const std::string& path);  // a file, not a folder
+
+// The part after the last path separator; the whole path when it has none.
+std::string FileNameOf(const std::string& path);
 
 }  // namespace licytex

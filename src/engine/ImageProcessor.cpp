@@ -36,7 +36,7 @@ TImageProcessor::~TImageProcessor() = default;
 
 std::string TImageProcessor::OutputPath() const
 {
-    const std::size_t separator = targetFile_.rfind('/');
+    const std::size_t separator = targetFile_.rfind(kPathSeparator);
     const std::size_t dot = targetFile_.rfind('.');
     const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
     return (hasExtension ? targetFile_.substr(0, dot) : targetFile_) + targetExtension_;
@@ -161,7 +161,7 @@ void TImageProcessor::RescaleToFit(TRun& run) const
 
 void TImageProcessor::CreateTargetFolder() const
 {
-    const std::size_t separator = targetFile_.rfind('/');
+    const std::size_t separator = targetFile_.rfind(kPathSeparator);
     if (separator == std::string::npos)
         throw EImageError("Unable to create directory");
     // A failure shows when the file is written.

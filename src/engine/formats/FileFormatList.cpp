@@ -10,7 +10,6 @@
 namespace licytex {
 namespace {
 
-constexpr char kPathSeparator = '/';
 
 // Rows whose decoder is not written yet fail cleanly, naming their format.
 template <const char* kShortName>
@@ -185,6 +184,12 @@ std::unique_ptr<TGraphic> TFileFormatList::NewEncoder(std::string_view fileName)
     if (!row->NewWriter)
         return NewReadOnlyRefusal(row->Extension);
     return row->NewWriter();
+}
+
+bool TFileFormatList::IsReadOnly(std::string_view fileName) const
+{
+    const TExtensionEntry* row = FindRow(fileName);
+    return row && !row->NewWriter;
 }
 
 void TFileFormatList::LoadRaster(const std::string& fileName, TBitmap32& raster) const

@@ -42,6 +42,8 @@ public:
     const TFormatClass* FindFormatClass(std::string_view fileName) const;
     // A fresh writer of the row FindFormatClass matches; nullptr where it finds none.
     std::unique_ptr<TGraphic> NewEncoder(std::string_view fileName) const;
+    // A registered row that reads its format but has no writer for it.
+    bool IsReadOnly(std::string_view fileName) const;
     // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched.
     void LoadRaster(const std::string& fileName, TBitmap32& raster) const;
 

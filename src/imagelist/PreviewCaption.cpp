@@ -1,0 +1,58 @@
+#include "imagelist/PreviewCaption.h"
+
+#include "engine/formats/FileFormatList.h"
+
+#include <cmath>
+#include <filesystem>
+#include <exception>
+
+namespace licytex {
+
+namespace {
+
+constexpr TColor32 kCaptionColor = 0x7FFF0000;
+constexpr int kWidthPerPoint = 30;
+constexpr double kCaptionHeightRatio = 1.1;
+constexpr std::uintmax_t kBytesPerKiB = 1024;
+
+}  // namespace
+
+std::string PreviewCaptionText(int width, int height, std::uintmax_t fileBytes)
+{
+    return std::to_string(width) + "x" + std::to_string(height) + " , " + std::to_string(fileBytes / kBytesPerKiB) +
+           " kB";
+}
+
+TFontSpec PreviewCaptionFont(int pictureWidth) { return {"Tahoma", pictureWidth / kWidthPerPoint, true}; }
+
+TPoint PreviewCaptionOrigin(int pictureWidth, int pictureHeight, int textWidth)
+{
+    // nearbyint rounds halves to even under the default rounding mode.
+    return {(pictureWidth - textWidth) / 2, int(std::nearbyint(pictureHeight / kCaptionHeightRatio))};
+}
+
+void DrawPreviewCaption(TBitmap32& picture, std::uintmax_t fileBytes)
+{
+    const TFontSpec font = PreviewCaptionFont(picture.Width());
+    const std::string text = PreviewCaptionText(picture.Width(), picture.Height(), fileBytes);
+    const TPoint origin = PreviewCaptionOrigin(picture.Width(), picture.Height(), TextExtent(font, text).Width);
+    DrawAntialiasedText(picture, origin.X, origin.Y, text, font, kCaptionColor);
+}
+
+std::optional<TBitmap32> LoadPreview(const std::string& path)
+{
+    TBitmap32 picture;
+    try {
+        FileFormatList().LoadRaster(path, picture);
+    } catch (const std::exception&) {  // a damaged picture, or one too large for memory
+        return std::nullopt;
+    }
+    try {
+        DrawPreviewCaption(picture, std::filesystem::file_size(path));
+    } catch (const std::exception&) {
+        // The picture itself is worth showing without its caption.
+    }
+    return picture;
+}
+
+}  // namespace licytex

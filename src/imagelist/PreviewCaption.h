@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/Bitmap32.h"
+#include "engine/TextRenderer.h"
+#include "engine/Watermark.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace licytex {
+
+// "1200x900 , 195 kB": the picture's pixels and its file's length in whole KiB.
+std::string PreviewCaptionText(int width, int height, std::uintmax_t fileBytes);
+
+// Bold "Tahoma" at a thirtieth of the picture's width in points.
+TFontSpec PreviewCaptionFont(int pictureWidth);
+
+// Centred horizontally on the text's width, its top at the picture's height / 1.1.
+TPoint PreviewCaptionOrigin(int pictureWidth, int pictureHeight, int textWidth);
+
+// Draws the caption into the picture in half-transparent red.
+void DrawPreviewCaption(TBitmap32& picture, std::uintmax_t fileBytes);
+
+// The file decoded and captioned for the preview; none when it cannot be decoded. A caption that
+// cannot be drawn leaves the picture without one.
+std::optional<TBitmap32> LoadPreview(const std::string& path);
+
+}  // namespace licytex

@@ -1,0 +1,39 @@
+#include "imagelist/RotatePicture.h"
+
+#include "engine/ImageError.h"
+#include "engine/QuarterTurn.h"
+#include "engine/formats/FileFormatList.h"
+
+#include <algorithm>
+
+namespace licytex {
+
+namespace {
+
+[[noreturn]] void RefuseUnwritableFormat(const TImageRow& row)
+{
+    std::string extension(FileExtension(row.FileName));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    throw EImageError("Nie można obrócić obrazu " + row.FileName + ": program nie zapisuje plików " +
+                      (extension.empty() ? std::string("bez rozszerzenia") : "typu " + extension) +
+                      ". Plik pozostał bez zmian.");
+}
+
+}  // namespace
+
+void RotatePicture(const TImageRow& row, TQuarterTurn turn)
+{
+    const TFileFormatList& formats = FileFormatList();
+    // Writing another format's bytes, or nothing, under the file's name would destroy the picture.
+    std::unique_ptr<TGraphic> encoder = formats.NewEncoder(row.FileName);
+    if (!encoder || formats.IsReadOnly(row.FileName))
+        RefuseUnwritableFormat(row);
+    TBitmap32 picture;
+    formats.LoadRaster(row.FilePath, picture);
+    picture = turn == TQuarterTurn::Left ? TurnedLeft(picture) : TurnedRight(picture);
+    encoder->AssignRaster(picture);
+    encoder->EncodeToFile(row.FilePath);
+}
+
+}  // namespace licytex

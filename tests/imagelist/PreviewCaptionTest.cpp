@@ -1,0 +1,91 @@
+#include "imagelist/PreviewCaption.h"
+
+#include "support/CodecTesting.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace licytex {
+namespace {
+
+constexpr TColor32 kWhite = 0xFFFFFFFF;
+
+TEST(PreviewCaption, TextGivesPixelsAndWholeKiB)
+{
+    EXPECT_EQ(PreviewCaptionText(1200, 900, 200000), "1200x900 , 195 kB");
+    EXPECT_EQ(PreviewCaptionText(1, 2, 1023), "1x2 , 0 kB");
+    EXPECT_EQ(PreviewCaptionText(6000, 4000, 1024), "6000x4000 , 1 kB");
+    EXPECT_EQ(PreviewCaptionText(10, 10, 5'000'000'000), "10x10 , 4882812 kB");
+}
+
+TEST(PreviewCaption, FontAndPlace)
+{
+    const TFontSpec font = PreviewCaptionFont(1200);
+    EXPECT_EQ(font.Family, "Tahoma");
+    EXPECT_EQ(font.SizePoints, 40);
+    EXPECT_TRUE(font.Bold);
+    EXPECT_EQ(PreviewCaptionFont(59).SizePoints, 1);
+
+    EXPECT_EQ(PreviewCaptionOrigin(1200, 900, 400), (TPoint{400, 818}));
+    EXPECT_EQ(PreviewCaptionOrigin(1200, 900, 401), (TPoint{399, 818}));
+    // A caption wider than the picture starts left of it, the halving rounding toward zero.
+    EXPECT_EQ(PreviewCaptionOrigin(100, 1, 157), (TPoint{-28, 1}));
+    EXPECT_EQ(PreviewCaptionOrigin(100, 12, 0).Y, 11);
+}
+
+TEST(PreviewCaption, DrawnInHalfTransparentRedBelowTheTopEdgeAndCentred)
+{
+    TBitmap32 picture(1200, 900);
+    picture.Clear(kWhite);
+    DrawPreviewCaption(picture, 200000);
+
+    const int textWidth = TextExtent(PreviewCaptionFont(1200), "1200x900 , 195 kB").Width;
+    int left = picture.Width(), right = -1, top = picture.Height();
+    int strongest = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const TColor32 pixel = picture.Pixel(x, y);
+            if (pixel == kWhite)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            EXPECT_EQ(RedOf(pixel), 255);
+            EXPECT_EQ(GreenOf(pixel), BlueOf(pixel));
+            strongest = std::max(strongest, 255 - GreenOf(pixel));
+        }
+    EXPECT_GE(top, 818);
+    EXPECT_GE(left, (1200 - textWidth) / 2);
+    EXPECT_LE(right, (1200 - textWidth) / 2 + textWidth);  // the last glyph may overhang a pixel
+    // Ink is centred: the margins left and right of it differ by little.
+    EXPECT_NEAR(left, picture.Width() - 1 - right, 12);
+    // Full coverage at alpha 127 halves green and blue.
+    EXPECT_NEAR(strongest, 127, 2);
+}
+
+TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesNothing)
+{
+    test::TTempDir folder;
+    const std::string path = folder.File("photo.bmp");
+    TBitmap32 picture(120, 90);
+    picture.Clear(kWhite);
+    test::WritePicture(picture, path);
+
+    const std::optional<TBitmap32> preview = LoadPreview(path);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->Width(), 120);
+    EXPECT_EQ(preview->Height(), 90);
+    TBitmap32 expected = picture;
+    DrawPreviewCaption(expected, std::filesystem::file_size(path));
+    EXPECT_TRUE(test::SamePixels(*preview, expected));
+
+    std::ofstream(folder.File("broken.jpg")) << "not a picture";
+    EXPECT_FALSE(LoadPreview(folder.File("broken.jpg")));
+    EXPECT_FALSE(LoadPreview(folder.File("missing.png")));
+}
+
+}  // namespace
+}  // namespace licytex
