@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -26,6 +27,15 @@ int ScreenLogicalDpi() { return static_cast<int>(std::lround(QGuiApplication::pr
 
 void OpenUrlInShell(const QUrl& url) { QDesktopServices::openUrl(url); }
 
+// Pictures named on the command line (the file manager's "Open with") join the list as dropped ones.
+QStringList PicturesFromCommandLine()
+{
+    QStringList pictures;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        pictures.append(QFileInfo(argument).absoluteFilePath());
+    return pictures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +52,7 @@ int main(int argc, char** argv)
     licytex::FileFormatList();
     licytex::TQtDialogs dialogs;
     licytex::TfrmMain window(dialogs, ScreenLogicalDpi(), OpenUrlInShell);
+    window.JvDragDrop1Drop(PicturesFromCommandLine());
     window.show();
     return QApplication::exec();
 }

@@ -3,8 +3,8 @@
 #include "engine/formats/FileFormatList.h"
 
 #include <cmath>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 
 namespace licytex {
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
     virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
     virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter,
                                                   const QString& startFolder) = 0;
+    // Several pictures at once, in the order chosen, with a preview of the one under the cursor.
+    virtual std::optional<QStringList> ChooseOpenPictures(QWidget* parent, const QString& filter,
+                                                          const QString& startFolder) = 0;
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial,
                                               const QList<QColor>& customColors) = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/FittedImageView.h"
 
 #include <QPainter>
+#include <QScreen>
 
 namespace licytex {
 
@@ -10,9 +11,23 @@ TFittedImageView::TFittedImageView(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
 }
 
+namespace {
+
+QSize ScreenPixels(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    return screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1200);
+}
+
+}  // namespace
+
 void TFittedImageView::SetImage(const QImage& image)
 {
     image_ = image;
+    const QSize screen = ScreenPixels(*this);
+    reduced_ = image.width() > screen.width() || image.height() > screen.height()
+                   ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                   : image;
     fitted_ = QImage();
     update();
 }
@@ -24,7 +39,7 @@ void TFittedImageView::paintEvent(QPaintEvent* event)
     if (target.isEmpty())
         return;
     if (fitted_.size() != target.size())
-        fitted_ = image_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fitted_ = reduced_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter(this).drawImage(target.topLeft(), fitted_);
 }
 

@@ -20,7 +20,8 @@ protected:
 
 private:
     QImage image_;
-    QImage fitted_;  // image_ resampled for the last painted size
+    QImage reduced_;  // image_ no larger than the screen, so that resizing the view stays quick
+    QImage fitted_;   // reduced_ resampled for the last painted size
 };
 
 // Where a picture of imageSize lands when fitted into area: as large as fits, centred.

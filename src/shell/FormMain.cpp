@@ -76,6 +76,7 @@ void TfrmMain::ConnectHandlers()
     connect(ui_->btnBack, &QPushButton::clicked, this, &TfrmMain::btnBackClick);
     connect(ui_->btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     connect(ui_->btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
+    ConnectImageListHandlers();
 }
 
 void TfrmMain::FormCreate()
@@ -85,6 +86,7 @@ void TfrmMain::FormCreate()
     SetDesignedSplitterSizes();
     configurationPage_->FillOutputTypes();
     LoadSettings(TPrivateProfile::Load(SettingsFilePath()), WizardState());
+    UpdateSummary();
 }
 
 TWizardState TfrmMain::WizardState()

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "imagelist/ImageRow.h"
+#include "imagelist/RotatePicture.h"
 #include "shell/Dialogs.h"
 #include "shell/DpiScaling.h"
 #include "shell/FormAbout.h"
+#include "shell/ImagePage.h"
 #include "shell/WizardSettings.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
+
+class QTreeWidgetItem;
 
 namespace Ui {
 class TfrmMain;
@@ -16,6 +23,7 @@ class TfrmMain;
 namespace licytex {
 
 class TConfigurationPage;
+class TImageListItem;
 
 // The program's window: a four-page wizard (welcome, images, configuration, conversion) under a
 // fixed header, its pages changed only with the footer's Back and Next.
@@ -33,6 +41,11 @@ public:
     // Sets Back, Next and Next's caption for the page at index. The image list calls it with the
     // current index whenever rows come or go, as Next on the image page needs at least one row.
     void PageControl1ActiveTabChange(int index);
+
+    // The image list's rows in list order: the order of conversion.
+    std::vector<const TImageRow*> ImageRows() const;
+    // Adds the dropped files whose extension names a registered format.
+    void JvDragDrop1Drop(const QStringList& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +69,28 @@ private:
     void StartConversion();
     void RunConversion();
 
+    // The image page (FormMainImages.cpp).
+    void ConnectImageListHandlers();
+    void acAddExecute();
+    void acRemoveExecute();
+    void acUpExecute();
+    void acDownExecute();
+    void MoveSelectedRow(int offset);
+    void cbFileSizeItemClick(int index);
+    void acMiniaturkaExecute();
+    void actWatermarkExecute();
+    void actLeftExecute();
+    void actRightExecute();
+    void RotateSelectedPicture(TQuarterTurn turn);
+    void lvFilesSelectItem();
+    void UpdateSelection();
+    void RefreshPreview();
+    void UpdateSummary();
+    void UpdateRowFee(QTreeWidgetItem* row);
+    TImageListItem* AppendRow(const QString& path, bool showFullPath);
+    TImageListItem* SelectedRow() const;
+    TImageListItem* Row(int index) const;
+
     TDialogs& dialogs_;
     const TDpiScale scale_;
     TUrlOpener openUrl_;
@@ -63,6 +98,14 @@ private:
     TConfigurationPage* configurationPage_ = nullptr;  // owned by its page
     QString addImagesFolder_;                          // where the add-images dialog opens first
     int listHeight_ = 0;                               // the image list's height, as the splitter leaves it
+    TImagePageControls imagePage_{};
+    bool rowsChanging_ = false;  // a command is reshaping the list; it refreshes the selection once at its end
+    struct TPreviewedFile {
+        QString Path;
+        qint64 Size = -1;
+        QDateTime Modified;
+        bool operator==(const TPreviewedFile&) const = default;
+    } previewed_;  // what the preview shows, so that an unchanged file is not decoded again
 };
 
 }  // namespace licytex

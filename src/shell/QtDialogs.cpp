@@ -1,5 +1,7 @@
 #include "shell/QtDialogs.h"
 
+#include "shell/PicturePreviewDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -50,6 +52,15 @@ std::optional<QString> TQtDialogs::ChooseFolder(QWidget* parent, const QString& 
 std::optional<QString> TQtDialogs::ChooseOpenFile(QWidget* parent, const QString& filter, const QString& startFolder)
 {
     return ChosenPath(QFileDialog::getOpenFileName(parent, QString(), startFolder, QtNameFilters(filter)));
+}
+
+std::optional<QStringList> TQtDialogs::ChooseOpenPictures(QWidget* parent, const QString& filter,
+                                                         const QString& startFolder)
+{
+    TPicturePreviewDialog dialog(parent, QtNameFilters(filter), startFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFiles();
 }
 
 std::optional<QColor> TQtDialogs::ChooseColor(QWidget* parent, const QColor& initial, const QList<QColor>& customColors)

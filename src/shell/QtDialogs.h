@@ -13,6 +13,8 @@ public:
     // filter: pairs of a description and its patterns, all separated by '|', the patterns of one
     // pair by ';' (the format table's open filter)
     std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter, const QString& startFolder) override;
+    std::optional<QStringList> ChooseOpenPictures(QWidget* parent, const QString& filter,
+                                                  const QString& startFolder) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial,
                                       const QList<QColor>& customColors) override;
 };

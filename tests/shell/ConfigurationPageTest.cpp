@@ -45,6 +45,10 @@ public:
         fileStart = startFolder;
         return fileAnswer;
     }
+    std::optional<QStringList> ChooseOpenPictures(QWidget*, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QColor> ChooseColor(QWidget*, const QColor& initial, const QList<QColor>& customColors) override
     {
         ++colorCalls;

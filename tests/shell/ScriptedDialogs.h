@@ -37,6 +37,16 @@ public:
     std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
     std::optional<QString> ChooseOpenFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&, const QList<QColor>&) override { return std::nullopt; }
+    std::optional<QStringList> ChooseOpenPictures(QWidget*, const QString& filter, const QString& startFolder) override
+    {
+        PicturesFilter = filter;
+        PicturesStartFolder = startFolder;
+        return ChosenPictures;
+    }
+
+    std::optional<QStringList> ChosenPictures;  // what the add-pictures dialog returns; none: Cancel
+    QString PicturesFilter;
+    QString PicturesStartFolder;
 };
 
 }  // namespace licytex

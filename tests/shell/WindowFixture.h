@@ -4,6 +4,7 @@
 #include "shell/FormMain.h"
 #include "shell/ScriptedDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -14,6 +15,9 @@
 
 #include <string>
 #include <vector>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* stream) { *stream << '"' << text.toStdString() << '"'; }
 
 namespace licytex {
 
@@ -44,17 +48,13 @@ public:
 
     int Page() const { return PageControl1.currentIndex(); }
 
-    // A row as the image list adds it: the list re-runs the page rule afterwards.
-    void AddImageRow()
-    {
-        new QTreeWidgetItem(&lvFiles, QStringList{QStringLiteral("1"), QStringLiteral("a.jpg")});
-        window.PageControl1ActiveTabChange(Page());
-    }
+    // A row as a drop from the file manager adds it; the file need not exist.
+    void AddImageRow() { window.JvDragDrop1Drop({QStringLiteral("/nonexistent/a.jpg")}); }
 
     void RemoveImageRows()
     {
-        lvFiles.clear();
-        window.PageControl1ActiveTabChange(Page());
+        lvFiles.selectAll();
+        Control<QAction>("acRemove").trigger();
     }
 
     void GoToFinishPage()
