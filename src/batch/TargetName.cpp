@@ -40,6 +40,8 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
         return numbered + options.CustomName + ExtensionWithDot(name);
     case TNamingScheme::OriginalFileName:
         return folder + kPathSeparator + name;
+    case TNamingScheme::None:
+        break;
     }
     return {};
 }

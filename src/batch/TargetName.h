@@ -10,6 +10,7 @@ enum class TNamingScheme {
     Date,              // N.yyyy-MM-dd.Ext
     Custom,            // N.Custom.Ext
     OriginalFileName,  // Name
+    None,              // no scheme chosen: no name, and the job fails
 };
 
 struct TNamingOptions {

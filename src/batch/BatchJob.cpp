@@ -1,0 +1,51 @@
+#include "batch/BatchJob.h"
+
+#include "engine/FileIO.h"
+#include "engine/ImageError.h"
+
+namespace licytex {
+
+int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
+
+void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
+                        const std::string& date)
+{
+    const TWatermarkSettings& watermark = settings.Watermark;
+    job.SetSourceFile(row.FilePath);
+    job.SetTargetFile(BuildTargetName(settings.Naming, rowNumber, row.FilePath, date));
+    job.SetWatermarkEnabled(row.Watermark);
+    job.SetLogoFile(watermark.LogoFile);
+    job.SetTargetSize(row.TargetSize);
+    job.SetMaxSize(settings.MaxWidth, settings.MaxHeight);
+    job.SetLogoAlpha(watermark.LogoAlpha);
+    job.SetTransparentColor(watermark.KeyColor);
+    job.SetWatermarkKind(watermark.Kind);
+    job.SetWatermarkText(watermark.Text);
+    job.SetTextColor(watermark.TextColor);
+    job.SetFontName(watermark.FontName);
+    job.SetFontSize(watermark.FontSize);
+    job.SetWatermarkLocation(watermark.Location);
+    job.SetTargetExtension(BuildTargetExtension(settings.OutputType, row.FilePath));
+    job.SetRescaleToFit(settings.RescaleToFit);
+    job.SetWatermarkBeforeResize(watermark.BeforeResize);
+}
+
+void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
+{
+    if (!settings.Naming.SaveToSourceFolder && settings.Naming.Folder.empty())
+        throw EImageError("Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
+                          "zapisuj obrazy w folderze źródłowym.");
+    job.Execute();
+}
+
+std::string StartedLine(const std::string& sourceFile) { return "Konwersja: " + FileNameOf(sourceFile) + "..."; }
+
+std::string FinishedLine(const TImageProcessor& job)
+{
+    return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(job.ResultWidth()) + "x" +
+           std::to_string(job.ResultHeight());
+}
+
+std::string FailedLine(const std::string& message) { return "Błąd:" + message; }
+
+}  // namespace licytex

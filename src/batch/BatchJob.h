@@ -1,0 +1,60 @@
+#pragma once
+
+#include "batch/TargetName.h"
+#include "engine/Color32.h"
+#include "engine/ImageProcessor.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace licytex {
+
+struct TWatermarkSettings {
+    bool BeforeResize = false;
+    TWatermarkKind Kind = wkText;
+    std::string Text = "licytex";
+    std::string FontName = "Arial";
+    int FontSize = 10;
+    TColor TextColor = 0x0000FF;  // red
+    std::string LogoFile;
+    int LogoAlpha = 128;             // of 255
+    std::optional<TColor> KeyColor;  // the logo's colour that turns transparent
+    TWatermarkLocation Location = wlTopLeft;
+};
+
+// What every picture of a run shares; the defaults are those of the wizard's first start.
+struct TBatchSettings {
+    TNamingOptions Naming;
+    std::optional<std::string> OutputType;  // the extension to write, without its dot; none keeps the source's
+    int MaxWidth = 400;
+    int MaxHeight = 400;
+    bool RescaleToFit = true;
+    TWatermarkSettings Watermark;
+};
+
+// One picture of a run with its own choices.
+struct TBatchRow {
+    std::string FilePath;
+    std::int32_t TargetSize = 50000;
+    bool Watermark = false;
+};
+
+// The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
+int LogoAlphaOfLevel(int levelPercent);
+
+// Sets the job up for the row at rowNumber (from 1) of a run on the given "yyyy-MM-dd" date.
+void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
+                        const std::string& date);
+
+// Runs the configured job. A folder destination without a folder fails as a picture error
+// instead of writing into the root folder.
+void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
+
+// The conversion log's lines for one picture.
+std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>..."
+std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"
+std::string FailedLine(const std::string& message);      // "Błąd:<message>"
+inline constexpr char kPictureSeparatorLine[] = "\r";    // ends a converted picture's entry
+
+}  // namespace licytex
