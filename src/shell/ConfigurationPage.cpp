@@ -1,6 +1,9 @@
 #include "shell/ConfigurationPage.h"
 
 #include "engine/formats/FileFormatList.h"
+#include "shell/ColorList.h"
+#include "shell/FontList.h"
+#include "shell/SpinBox.h"
 #include "ui_ConfigurationPage.h"
 
 #include <QButtonGroup>
@@ -166,6 +169,58 @@ void SetRadioChecked(QAbstractButton& button, bool checked)
     button.setChecked(checked);
     if (exclusive)
         group->setExclusive(true);
+}
+
+namespace {
+
+// The first chosen scheme in the page's order wins; a settings file can leave none chosen.
+TNamingScheme ChosenScheme(const Ui::TConfigurationPage& page)
+{
+    if (page.rgOriginal->isChecked())
+        return TNamingScheme::Original;
+    if (page.rgDate->isChecked())
+        return TNamingScheme::Date;
+    if (page.rgCustom->isChecked())
+        return TNamingScheme::Custom;
+    if (page.rgOriginalFileName->isChecked())
+        return TNamingScheme::OriginalFileName;
+    return TNamingScheme::None;
+}
+
+TWatermarkSettings ChosenWatermark(const Ui::TConfigurationPage& page)
+{
+    TWatermarkSettings watermark;
+    watermark.BeforeResize = page.rbZnakBefore->isChecked();
+    watermark.Kind = page.rbWaterNapis->isChecked() ? wkText : wkLogo;
+    watermark.Text = page.edWatermarkText->text().toStdString();
+    watermark.FontName = page.jvFontNapis->FontName().toStdString();
+    watermark.FontSize = page.seFontSizeNapis->value();
+    watermark.TextColor = page.jvColorNapis->Color();
+    watermark.LogoFile = page.ceLogo->text().toStdString();
+    watermark.LogoAlpha = LogoAlphaOfLevel(page.seJasnosc->value());
+    if (page.cbxTransparent->isChecked())
+        watermark.KeyColor = page.cbColor->Color();
+    const int location = page.cbWatermarkLocation->currentIndex();
+    watermark.Location = location >= wlTopLeft && location <= wlBottomRight ? TWatermarkLocation(location) : wlTopLeft;
+    return watermark;
+}
+
+}  // namespace
+
+TBatchSettings TConfigurationPage::BatchSettings() const
+{
+    const Ui::TConfigurationPage& page = *ui_;
+    TBatchSettings settings;
+    settings.Naming = {ChosenScheme(page), page.cbxSaveToOrigLocation->isChecked(), page.deFolder->text().toStdString(),
+                       page.edNazwaWlasna->text().toStdString()};
+    // With no type chosen the extension is a bare dot, which every job refuses.
+    if (page.cbxChangeExt->isChecked())
+        settings.OutputType = page.cbFileExtensions->currentText().toStdString();
+    settings.MaxWidth = page.seX->value();
+    settings.MaxHeight = page.seY->value();
+    settings.RescaleToFit = page.rgRescale->isChecked();
+    settings.Watermark = ChosenWatermark(page);
+    return settings;
 }
 
 }  // namespace licytex

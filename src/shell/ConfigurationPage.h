@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchJob.h"
 #include "shell/Dialogs.h"
 
 #include <QStyle>
@@ -32,6 +33,9 @@ public:
     void ApplyEnablingRules();
 
     Ui::TConfigurationPage& Controls() { return *ui_; }
+
+    // The options of a run as the controls show them now.
+    TBatchSettings BatchSettings() const;
 
 private:
     using THandler = void (TConfigurationPage::*)();

@@ -120,10 +120,23 @@ void TfrmMain::btnAboutClick()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (TntFormClose())
+    // The close handler has already run for a window closed during the run.
+    if (closeRequested_ && !running_) {
         event->accept();
-    else
+        return;
+    }
+    if (!TntFormClose()) {
         event->ignore();
+        return;
+    }
+    if (running_) {
+        // The run goes on to its last picture, out of sight; the program ends after it.
+        closeRequested_ = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 bool TfrmMain::TntFormClose()

@@ -68,6 +68,8 @@ private:
 
     void StartConversion();
     void RunConversion();
+    void ShowSourcePicture(const std::string& path);
+    void Log(const std::string& line);
 
     // The image page (FormMainImages.cpp).
     void ConnectImageListHandlers();
@@ -99,7 +101,9 @@ private:
     QString addImagesFolder_;                          // where the add-images dialog opens first
     int listHeight_ = 0;                               // the image list's height, as the splitter leaves it
     TImagePageControls imagePage_{};
-    bool rowsChanging_ = false;  // a command is reshaping the list; it refreshes the selection once at its end
+    bool running_ = false;         // a conversion run is going on
+    bool closeRequested_ = false;  // the window was closed during the run, which ends the program after it
+    bool rowsChanging_ = false;    // a command is reshaping the list; it refreshes the selection once at its end
     struct TPreviewedFile {
         QString Path;
         qint64 Size = -1;

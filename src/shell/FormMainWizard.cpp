@@ -3,6 +3,8 @@
 
 #include "ui_FormMain.h"
 
+#include <QScopedValueRollback>
+
 namespace licytex {
 
 namespace {
@@ -43,17 +45,25 @@ void TfrmMain::StartConversion()
 {
     for (QPushButton* button : {ui_->btnBack, ui_->btnNext, ui_->btnCancel})
         button->setEnabled(false);
-    RunConversion();
-    if (dialogs_.AskYesNo(this, kEndCaption, QStringLiteral("Konwersja zakończona. Zamknąć program?")))
+    try {
+        const QScopedValueRollback running(running_, true);
+        RunConversion();
+    } catch (const std::exception& error) {
+        // The run ended early; the footer stays off and the window can only be closed.
+        dialogs_.ShowError(this, QString::fromStdString(error.what()));
+        if (closeRequested_)
+            close();
+        return;
+    }
+    const bool closeProgram =
+        dialogs_.AskYesNo(this, kEndCaption, QStringLiteral("Konwersja zakończona. Zamknąć program?"));
+    if (closeProgram || closeRequested_) {
         close();
+        return;
+    }
     // Next stays off until the page changes, so a new run starts only after Back and Next.
     ui_->btnBack->setEnabled(true);
     ui_->btnCancel->setEnabled(true);
-}
-
-void TfrmMain::RunConversion()
-{
-    // Converts every row of the image list; the batch run is wired in here.
 }
 
 }  // namespace licytex

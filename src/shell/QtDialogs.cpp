@@ -55,7 +55,7 @@ std::optional<QString> TQtDialogs::ChooseOpenFile(QWidget* parent, const QString
 }
 
 std::optional<QStringList> TQtDialogs::ChooseOpenPictures(QWidget* parent, const QString& filter,
-                                                         const QString& startFolder)
+                                                          const QString& startFolder)
 {
     TPicturePreviewDialog dialog(parent, QtNameFilters(filter), startFolder);
     if (dialog.exec() != QDialog::Accepted)

@@ -27,6 +27,10 @@ TEST(TargetName, FourSchemesNextToTheSourceOrInTheChosenFolder)
         {TNamingScheme::OriginalFileName, false, "/wyniki/", "", 4, "/foto/rower.png", "/wyniki//rower.png"},
         {TNamingScheme::Original, true, "", "", 1, "/rower.png", "//1.rower.png"},  // the root keeps its separator
         {TNamingScheme::Date, false, "", "", 5, "/foto/bez_rozszerzenia", "/5.2005-05-20"},
+        {TNamingScheme::Original, false, "/aukcja", "", 12, "/foto/a.b.jpg", "/aukcja/12.a.b.jpg"},
+        {TNamingScheme::Custom, false, "wyniki", "rower", 2, "/foto/x.tga", "wyniki/2.rower.tga"},
+        {TNamingScheme::Date, true, "/ignored", "", 7, "/foto/IMG.JPG", "/foto/7.2005-05-20.JPG"},
+        {TNamingScheme::None, true, "", "", 1, "/foto/rower.png", ""},
     };
     for (const Case& c : cases) {
         const TNamingOptions options{c.scheme, c.sourceFolder, c.folder, c.custom};

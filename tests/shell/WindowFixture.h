@@ -3,6 +3,9 @@
 #include "shell/FindControl.h"
 #include "shell/FormMain.h"
 #include "shell/ScriptedDialogs.h"
+#include "support/CodecTesting.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,8 +51,13 @@ public:
 
     int Page() const { return PageControl1.currentIndex(); }
 
-    // A row as a drop from the file manager adds it; the file need not exist.
-    void AddImageRow() { window.JvDragDrop1Drop({QStringLiteral("/nonexistent/a.jpg")}); }
+    // A row as a drop from the file manager adds it, for a small picture a run can convert.
+    void AddImageRow()
+    {
+        const std::string path = pictures.File("a.bmp");
+        test::WritePicture(test::PatternBitmap(4, 3), path);
+        window.JvDragDrop1Drop({QString::fromStdString(path)});
+    }
 
     void RemoveImageRows()
     {
@@ -71,6 +79,7 @@ public:
         QApplication::processEvents();
     }
 
+    test::TTempDir pictures;
     TScriptedDialogs dialogs;
     std::vector<QUrl> openedUrls;
     TfrmMain window;

@@ -1,0 +1,101 @@
+#include "batch/BatchJob.h"
+
+#include "engine/ImageError.h"
+#include "support/CodecTesting.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+namespace licytex {
+namespace {
+
+TEST(BatchJob, LogoLevelIsAPercentageOfOpacity)
+{
+    EXPECT_EQ(LogoAlphaOfLevel(1), 3);
+    EXPECT_EQ(LogoAlphaOfLevel(10), 26);
+    EXPECT_EQ(LogoAlphaOfLevel(50), 128);
+    EXPECT_EQ(LogoAlphaOfLevel(100), 255);
+}
+
+TEST(BatchJob, LogLines)
+{
+    EXPECT_EQ(StartedLine("/foto/Moja Nokia.jpg"), "Konwersja: Moja Nokia.jpg...");
+    EXPECT_EQ(FailedLine("Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg"),
+              "Błąd:Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg");
+    EXPECT_EQ(std::string(kPictureSeparatorLine), "\r");
+}
+
+// The settings reach the job exactly as a job set up by hand with the same values.
+TEST(BatchJob, SetUpGivesTheSameFileAsAJobSetUpByHand)
+{
+    test::TTempDir folder;
+    const std::string source = folder.File("photo.bmp");
+    test::WritePicture(test::Opaque(test::PatternBitmap(300, 200)), source);
+    const std::string logo = folder.File("logo.bmp");
+    TBitmap32 logoPicture(40, 20);
+    logoPicture.Clear(0xFF00FF00);
+    logoPicture.Pixel(3, 3) = 0xFFFF0000;
+    test::WritePicture(logoPicture, logo);
+
+    for (const TWatermarkKind kind : {wkText, wkLogo}) {
+        TBatchSettings settings;
+        settings.Naming = {TNamingScheme::Custom, false, folder.File("out"), "aukcja"};
+        settings.OutputType = "png";
+        settings.MaxWidth = 120;
+        settings.MaxHeight = 500;
+        settings.Watermark = {true,       kind, "Licytex ąę", "DejaVu Sans", 14,
+                              0x00FF8000, logo, 77,           0x000000FF,    wlBottomRight};
+        const TBatchRow row{source, 100000, true};
+        TImageProcessor configured;
+        ConfigureProcessor(configured, settings, row, 3, "2026-12-15");
+        EXPECT_EQ(configured.OutputPath(), folder.File("out/3.aukcja.png"));
+        ExecuteJob(configured, settings);
+        const TByteStream written = ReadWholeFile(configured.OutputPath());
+        EXPECT_EQ(FinishedLine(configured), "Konwersja zakończona. Atrybuty nowego pliku to 120x80");
+
+        TImageProcessor byHand;
+        byHand.SetSourceFile(source);
+        byHand.SetTargetFile(folder.File("byhand.bmp"));
+        byHand.SetWatermarkEnabled(true);
+        byHand.SetLogoFile(logo);
+        byHand.SetTargetSize(100000);
+        byHand.SetMaxSize(120, 500);
+        byHand.SetLogoAlpha(77);
+        byHand.SetTransparentColor(0x000000FF);
+        byHand.SetWatermarkKind(kind);
+        byHand.SetWatermarkText("Licytex ąę");
+        byHand.SetTextColor(0x00FF8000);
+        byHand.SetFontName("DejaVu Sans");
+        byHand.SetFontSize(14);
+        byHand.SetWatermarkLocation(wlBottomRight);
+        byHand.SetTargetExtension(".png");
+        byHand.SetRescaleToFit(true);
+        byHand.SetWatermarkBeforeResize(true);
+        byHand.Execute();
+        EXPECT_EQ(ReadWholeFile(folder.File("byhand.png")), written) << int(kind);
+    }
+}
+
+TEST(BatchJob, FolderDestinationWithoutAFolderFailsBeforeWriting)
+{
+    test::TTempDir folder;
+    const std::string source = folder.File("photo.bmp");
+    test::WritePicture(test::PatternBitmap(8, 8), source);
+    TBatchSettings settings;
+    settings.Naming = {TNamingScheme::OriginalFileName, false, "", ""};
+    TImageProcessor job;
+    ConfigureProcessor(job, settings, {source, 50000, false}, 1, "2026-12-15");
+    EXPECT_EQ(job.OutputPath(), "/photo.bmp");
+    try {
+        ExecuteJob(job, settings);
+        FAIL() << "no error";
+    } catch (const EImageError& error) {
+        EXPECT_EQ(std::string(error.what()), "Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w "
+                                             "folderze:\" albo zapisuj obrazy w folderze źródłowym.");
+    }
+    EXPECT_FALSE(std::filesystem::exists("/photo.bmp"));
+}
+
+}  // namespace
+}  // namespace licytex
