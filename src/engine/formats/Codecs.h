@@ -6,6 +6,7 @@
 #include "engine/formats/Graphic.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,20 @@ TDecodedPicture ReadPng(std::span<const std::uint8_t> file);
 TDecodedPicture ReadGif(std::span<const std::uint8_t> file);
 TDecodedPicture ReadTga(std::span<const std::uint8_t> file);
 TDecodedPicture ReadPnm(std::span<const std::uint8_t> file);
+TDecodedPicture ReadIco(std::span<const std::uint8_t> file);
+TDecodedPicture ReadAni(std::span<const std::uint8_t> file);
+TDecodedPicture ReadMetafile(std::span<const std::uint8_t> file);  // WMF (placeable or plain) and EMF
+TDecodedPicture ReadTiff(std::span<const std::uint8_t> file);
+TDecodedPicture ReadEps(std::span<const std::uint8_t> file);
+TDecodedPicture ReadPcx(std::span<const std::uint8_t> file);
+TDecodedPicture ReadRla(std::span<const std::uint8_t> file);
+TDecodedPicture ReadSgi(std::span<const std::uint8_t> file);
+TDecodedPicture ReadPsd(std::span<const std::uint8_t> file);
+TDecodedPicture ReadAutodesk(std::span<const std::uint8_t> file);  // CEL and PIC
+TDecodedPicture ReadPcd(std::span<const std::uint8_t> file);
+TDecodedPicture ReadPsp(std::span<const std::uint8_t> file);
+// Dr. Halo pictures keep their palette in a .pal file beside them, when they have one.
+TDecodedPicture ReadCut(std::span<const std::uint8_t> file, std::optional<std::span<const std::uint8_t>> palette);
 
 std::unique_ptr<TGraphic> NewBmpWriter();
 std::unique_ptr<TGraphic> NewJpegWriter();
