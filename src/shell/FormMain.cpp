@@ -87,6 +87,8 @@ void TfrmMain::FormCreate()
     configurationPage_->FillOutputTypes();
     LoadSettings(TPrivateProfile::Load(SettingsFilePath()), WizardState());
     UpdateSummary();
+    // Enter moves the wizard on from the start.
+    ui_->btnNext->setFocus();
 }
 
 TWizardState TfrmMain::WizardState()

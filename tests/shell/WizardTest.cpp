@@ -105,6 +105,7 @@ TEST_F(Wizard, FooterFollowsThePageThroughTheWholeWizard)
 
 TEST_F(Wizard, EnterPressesNext)
 {
+    EXPECT_EQ(window.focusWidget(), &btnNext);  // a focused About button would take Enter for itself
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     EXPECT_EQ(Page(), 1);
