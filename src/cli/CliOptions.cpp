@@ -1,14 +1,21 @@
 #include "cli/CliOptions.h"
 
+#include "batch/StoredSettings.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <getopt.h>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace licytex {
 namespace {
+
+constexpr int kMaxJobs = 256;
 
 enum LongOnly {
     kType = 256,
@@ -26,6 +33,7 @@ enum LongOnly {
     kKeyColor,
     kLocation,
     kBeforeResize,
+    kSettings,
     kListFormats,
     kVersion,
 };
@@ -49,6 +57,8 @@ constexpr option kLongOptions[] = {
     {"key-color", required_argument, nullptr, kKeyColor},
     {"location", required_argument, nullptr, kLocation},
     {"before-resize", no_argument, nullptr, kBeforeResize},
+    {"settings", optional_argument, nullptr, kSettings},
+    {"jobs", required_argument, nullptr, 'j'},
     {"list-formats", no_argument, nullptr, kListFormats},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -130,6 +140,44 @@ TWatermarkLocation ParseLocation(const std::string& text)
         "\" (dozwolone 0-5 lub top-left, top-center, top-right, bottom-left, bottom-center, bottom-right)");
 }
 
+bool IsReadableFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && std::ifstream(path).is_open();
+}
+
+TBatchSettings LoadStoredSettings(const std::string& path, std::vector<std::string>& warnings)
+{
+    if (path.empty())
+        throw EUsageError("opcja --settings= wymaga nazwy pliku");
+    if (!IsReadableFile(path)) {
+        warnings.push_back("nie można odczytać pliku ustawień \"" + path + "\"; użyto ustawień domyślnych");
+        return {};
+    }
+    return ReadBatchSettings(TPrivateProfile::Load(path));
+}
+
+// An option as typed: its getopt_long code and its value ("" when it takes none).
+struct TTypedOption {
+    int Code;
+    std::string Value;
+};
+
+struct TCommandLine {
+    std::vector<TTypedOption> Options;
+    std::vector<std::string> Files;
+};
+
+// The file of the last --settings, when there is one.
+std::optional<std::string> LastSettingsFile(const TCommandLine& commandLine)
+{
+    std::optional<std::string> file;
+    for (const TTypedOption& typed : commandLine.Options)
+        if (typed.Code == kSettings)
+            file = typed.Value;
+    return file;
+}
+
 // The option getopt_long has just stopped at, as the user typed it.
 std::string OffendingOption(const std::vector<char*>& argv)
 {
@@ -139,9 +187,8 @@ std::string OffendingOption(const std::vector<char*>& argv)
     return optopt > 0 && optopt < 256 ? std::string("-") + char(optopt) : argument;
 }
 
-}  // namespace
-
-TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
+// Splits the command line into its options, in order, and its files; the values are checked later.
+TCommandLine ReadCommandLine(const std::vector<std::string>& arguments)
 {
     std::vector<std::unique_ptr<char[]>> storage;
     std::vector<char*> argv;
@@ -152,91 +199,125 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
     }
     argv.push_back(nullptr);
 
-    TCliOptions options;
+    TCommandLine commandLine;
     optind = 0;  // getopt keeps its position between calls; 0 restarts it
     opterr = 0;
     int code;
-    while ((code = getopt_long(int(arguments.size()), argv.data(), ":t:s:o:h", kLongOptions, nullptr)) != -1) {
-        const std::string value = optarg ? optarg : "";
-        switch (code) {
-        case 't':
-            options.TargetBytes = ParseNumber(value, 1, 2147483647, "--target-bytes");
-            break;
-        case 's':
-            options.TargetBytes = ParseSizeInKilobytes(value);
-            break;
-        case kType:
-            options.OutputType = ParseOutputType(value);
-            break;
-        case kFit:
-            options.FitWithin = ParseFit(value);
-            break;
-        case kNoFit:
-            options.FitWithin.reset();
-            break;
-        case 'o':
-            if (value.empty())
-                throw EUsageError("opcja --output-dir wymaga nazwy folderu");
-            options.Naming.SaveToSourceFolder = false;
-            options.Naming.Folder = value;
-            break;
-        case kNaming:
-            options.Naming.Scheme = ParseNaming(value);
-            break;
-        case kCustomName:
-            options.Naming.CustomName = value;
-            break;
-        case kWatermark:
-            options.Watermark.Enabled = true;
-            break;
-        case kText:
-            options.Watermark.Enabled = true;
-            options.Watermark.Kind = wkText;
-            options.Watermark.Text = value;
-            break;
-        case kFont:
-            options.Watermark.FontName = value;
-            break;
-        case kFontSize:
-            options.Watermark.FontSize = ParseNumber(value, 6, 100, "--font-size");
-            break;
-        case kColor:
-            options.Watermark.TextColor = ParseColor(value, "--color");
-            break;
-        case kLogo:
-            options.Watermark.Enabled = true;
-            options.Watermark.Kind = wkLogo;
-            options.Watermark.LogoFile = value;
-            break;
-        case kLogoAlpha:
-            options.Watermark.LogoAlpha = ParseNumber(value, 0, 255, "--logo-alpha");
-            break;
-        case kKeyColor:
-            options.Watermark.KeyColor = ParseColor(value, "--key-color");
-            break;
-        case kLocation:
-            options.Watermark.Location = ParseLocation(value);
-            break;
-        case kBeforeResize:
-            options.Watermark.BeforeResize = true;
-            break;
-        case kListFormats:
-            options.ListFormats = true;
-            break;
-        case 'h':
-            options.ShowHelp = true;
-            break;
-        case kVersion:
-            options.ShowVersion = true;
-            break;
-        case ':':
+    while ((code = getopt_long(int(arguments.size()), argv.data(), ":t:s:o:j:h", kLongOptions, nullptr)) != -1) {
+        if (code == ':')
             throw EUsageError("opcja " + OffendingOption(argv) + " wymaga wartości");
-        default:
+        if (code == '?')
             throw EUsageError("nieznana opcja: " + OffendingOption(argv));
-        }
+        const bool defaultSettingsFile = code == kSettings && !optarg;
+        commandLine.Options.push_back({code, defaultSettingsFile ? SettingsFilePath() : optarg ? optarg : ""});
     }
+    // getopt_long has moved the files behind the options.
     for (int i = optind; i < int(arguments.size()); ++i)
-        options.Files.push_back(arguments[std::size_t(i)]);
+        commandLine.Files.push_back(argv[std::size_t(i)]);
+    return commandLine;
+}
+
+void ApplyOption(const TTypedOption& typed, TCliOptions& options)
+{
+    const std::string& value = typed.Value;
+    TBatchSettings& settings = options.Settings;
+    TWatermarkSettings& watermark = settings.Watermark;
+    switch (typed.Code) {
+    case 't':
+        options.TargetBytes = ParseNumber(value, 1, 2147483647, "--target-bytes");
+        break;
+    case 's':
+        options.TargetBytes = ParseSizeInKilobytes(value);
+        break;
+    case kType:
+        settings.OutputType = ParseOutputType(value);
+        break;
+    case kFit: {
+        const TSize bound = ParseFit(value);
+        settings.MaxWidth = bound.Width;
+        settings.MaxHeight = bound.Height;
+        settings.RescaleToFit = true;
+        break;
+    }
+    case kNoFit:
+        settings.RescaleToFit = false;
+        break;
+    case 'o':
+        if (value.empty())
+            throw EUsageError("opcja --output-dir wymaga nazwy folderu");
+        settings.Naming.SaveToSourceFolder = false;
+        settings.Naming.Folder = value;
+        break;
+    case kNaming:
+        settings.Naming.Scheme = ParseNaming(value);
+        break;
+    case kCustomName:
+        settings.Naming.CustomName = value;
+        break;
+    case kWatermark:
+        options.WatermarkEveryFile = true;
+        break;
+    case kText:
+        options.WatermarkEveryFile = true;
+        watermark.Kind = wkText;
+        watermark.Text = value;
+        break;
+    case kFont:
+        watermark.FontName = value;
+        break;
+    case kFontSize:
+        watermark.FontSize = ParseNumber(value, 6, 100, "--font-size");
+        break;
+    case kColor:
+        watermark.TextColor = ParseColor(value, "--color");
+        break;
+    case kLogo:
+        options.WatermarkEveryFile = true;
+        watermark.Kind = wkLogo;
+        watermark.LogoFile = value;
+        break;
+    case kLogoAlpha:
+        watermark.LogoAlpha = ParseNumber(value, 0, 255, "--logo-alpha");
+        break;
+    case kKeyColor:
+        watermark.KeyColor = ParseColor(value, "--key-color");
+        break;
+    case kLocation:
+        watermark.Location = ParseLocation(value);
+        break;
+    case kBeforeResize:
+        watermark.BeforeResize = true;
+        break;
+    case 'j':
+        options.Jobs = ParseNumber(value, 1, kMaxJobs, "--jobs");
+        break;
+    case kListFormats:
+        options.ListFormats = true;
+        break;
+    case 'h':
+        options.ShowHelp = true;
+        break;
+    case kVersion:
+        options.ShowVersion = true;
+        break;
+    case kSettings:
+        break;  // read before every other option
+    }
+}
+
+}  // namespace
+
+int DefaultJobCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
+{
+    TCliOptions options;
+    const TCommandLine commandLine = ReadCommandLine(arguments);
+    if (const std::optional<std::string> settingsFile = LastSettingsFile(commandLine))
+        options.Settings = LoadStoredSettings(*settingsFile, options.Warnings);
+    for (const TTypedOption& typed : commandLine.Options)
+        ApplyOption(typed, options);
+    options.Files = commandLine.Files;
     if (options.Files.empty() && !options.ShowHelp && !options.ShowVersion && !options.ListFormats)
         throw EUsageError("nie podano żadnego pliku");
     return options;
@@ -248,17 +329,26 @@ std::string CliHelpText()
 Zmniejsza zdjęcia tak, aby każdy zapisany plik mieścił się w limicie bajtów
 aukcji Licytex: obraz jest zmniejszany krokami 1/1,1 (filtr Lanczos), aż
 zakodowany plik nie przekracza limitu, a potem opcjonalnie dopasowywany do
-podanych wymiarów.
+podanych wymiarów. Bez opcji obowiązują ustawienia pierwszego uruchomienia
+kreatora.
 
+Argumenty obowiązkowe dla opcji długich są obowiązkowe także dla krótkich.
+
+Rozmiar pliku:
   -t, --target-bytes=N     największy rozmiar pliku w bajtach (domyślnie 50000)
   -s, --size=KB            to samo w kB jak na liście aukcji: 50, 100 lub 200
                            (1 kB = 1000 bajtów)
-      --type=ROZSZ         zapisz w innym formacie, np. jpg (zob. --list-formats);
-                           domyślnie format i rozszerzenie źródła
-      --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w SZER x WYS
-                           pikseli (domyślnie 400x400); plik nie jest wtedy mierzony
-                           ponownie
+
+Typ pliku i wymiary:
+      --type=ROZSZ         zapisz w innym formacie, np. jpg (typy pokazuje
+                           --list-formats); domyślnie format i rozszerzenie
+                           źródła
+      --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w
+                           SZER x WYS pikseli (domyślnie 400x400); plik nie
+                           jest wtedy mierzony ponownie
       --no-fit             nie dopasowuj wymiarów po zmniejszeniu do limitu
+
+Nazwa i miejsce zapisu:
   -o, --output-dir=FOLDER  zapisuj w FOLDERZE (brakujące foldery są tworzone);
                            domyślnie obok pliku źródłowego
       --naming=SCHEMAT     nazwa pliku wynikowego (N to numer pliku na liście):
@@ -269,8 +359,8 @@ podanych wymiarów.
                                        zastępuje plik źródłowy
       --custom-name=TEKST  tekst nazwy dla --naming=custom
 
-Znak wodny (domyślnie czerwony napis "licytex", Arial 10 pt, w lewym górnym rogu,
-nakładany po zmniejszeniu):
+Znak wodny (domyślnie czerwony napis "licytex", Arial 10 pt, w lewym górnym
+rogu, nakładany po zmniejszeniu):
       --watermark          nałóż znak wodny na każdy plik
       --text=TEKST         znak wodny z napisem TEKST (włącza --watermark)
       --font=NAZWA         krój pisma napisu (domyślnie Arial)
@@ -278,30 +368,56 @@ nakładany po zmniejszeniu):
       --color=RRGGBB       kolor napisu (domyślnie FF0000)
       --logo=PLIK          znak wodny z obrazu PLIK (włącza --watermark)
       --logo-alpha=N       krycie logo 0-255 (domyślnie 128, czyli 50%)
-      --key-color=RRGGBB   kolor logo, który ma być przezroczysty (domyślnie brak)
+      --key-color=RRGGBB   kolor logo, który ma być przezroczysty (domyślnie
+                           brak)
       --location=MIEJSCE   top-left, top-center, top-right, bottom-left,
                            bottom-center, bottom-right albo 0-5
       --before-resize      nałóż znak wodny przed zmniejszaniem (zmniejsza się
                            razem z obrazem)
+
+Ustawienia kreatora i praca równoległa:
+      --settings[=PLIK]    zacznij od ustawień zapisanych przez kreator w PLIKU
+                           (domyślnie w pliku kreatora, zob. niżej); pozostałe
+                           opcje zmieniają je bez względu na kolejność; znak
+                           wodny z ustawień nakłada dopiero --watermark
+  -j, --jobs=N             konwertuj do N zdjęć naraz, 1-256 (domyślnie tyle,
+                           ile procesorów); pliki i dziennik są takie same jak
+                           przy pracy po kolei
+
+Kreator zapisuje ustawienia w ~/.config/LicytexResizer/LicytexResizer.ini,
+a gdy ustawiono XDG_CONFIG_HOME, w $XDG_CONFIG_HOME/LicytexResizer/.
 
 Pozostałe:
       --list-formats       pokaż typy plików wyjściowych i zakończ
   -h, --help               pokaż tę pomoc i zakończ
       --version            pokaż wersję i zakończ
 
-Dla każdego pliku wypisywany jest dziennik konwersji: "Konwersja: NAZWA...",
-potem "Konwersja zakończona. Atrybuty nowego pliku to SZERxWYS" albo
-"Błąd:" z opisem. Nieudany plik nie przerywa pracy nad pozostałymi.
+Dla każdego pliku, w kolejności z wiersza poleceń, wypisywany jest dziennik
+konwersji: "Konwersja: NAZWA...", potem "Konwersja zakończona. Atrybuty nowego
+pliku to SZERxWYS" albo "Błąd:" z opisem, i pusty wiersz. Nieudany plik nie
+przerywa pracy nad pozostałymi. Gdy standardowe wyjście błędów jest
+terminalem, widać na nim postęp pracy.
 
-Kod wyjścia: 0 - wszystkie pliki skonwertowane, 1 - co najmniej jeden błąd,
-2 - nieprawidłowe wywołanie.
+Kod wyjścia:
+  0  wszystkie pliki skonwertowane
+  1  co najmniej jeden plik nie został skonwertowany
+  2  nieprawidłowe wywołanie
 
 Przykłady:
   licytex-resize --size 100 -o wyniki zdjecia/*.jpg
-  licytex-resize --target-bytes 50000 --naming keep --no-fit -o mniejsze foto.jpg
-  licytex-resize --type jpg --fit 800x600 --naming custom --custom-name rower *.bmp
-  licytex-resize --text "Jan Kowalski" --color FFFFFF --location bottom-right *.jpg
-  licytex-resize --logo logo.png --logo-alpha 200 --key-color FFFFFF *.jpg
+        każde zdjęcie do 100 kB, zapisane w folderze wyniki
+  licytex-resize -t 50000 --naming keep --no-fit -o mniejsze foto.jpg
+        do 50 000 bajtów, z tą samą nazwą, bez dopasowania wymiarów
+  licytex-resize --type jpg --naming custom --custom-name rower *.bmp
+        bitmapy jako JPEG o nazwach 1.rower.jpg, 2.rower.jpg, ...
+  licytex-resize --text "J. Nowak" --color FFFFFF --location bottom-right *.jpg
+        biały podpis w prawym dolnym rogu
+  licytex-resize --logo logo.png --logo-alpha 204 --key-color FFFFFF *.jpg
+        logo bez białego tła, krycie 80%
+  licytex-resize --settings --watermark -j 4 *.jpg
+        ustawienia z kreatora, znak wodny na każdym zdjęciu, 4 zdjęcia naraz
+
+Pełna dokumentacja: man licytex-resize
 )";
 }
 

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "batch/TargetName.h"
-#include "engine/Color32.h"
-#include "engine/ImageProcessor.h"
-#include "engine/SizeRules.h"
+#include "batch/BatchJob.h"
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,33 +14,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct TWatermarkOptions {
-    bool Enabled = false;  // every file gets the watermark
-    bool BeforeResize = false;
-    TWatermarkKind Kind = wkText;
-    std::string Text = "licytex";
-    std::string FontName = "Arial";
-    int FontSize = 10;
-    TColor TextColor = 0x0000FF;  // red
-    std::string LogoFile;
-    int LogoAlpha = 128;  // the wizard's 50 % level
-    std::optional<TColor> KeyColor;
-    TWatermarkLocation Location = wlTopLeft;
-};
+// One worker per processor the system reports, at least one.
+int DefaultJobCount();
 
 // What one run of the terminal tool does; the defaults are those of the wizard's first start.
 struct TCliOptions {
+    TBatchSettings Settings;
     int TargetBytes = 50000;
-    std::optional<std::string> OutputType;  // an extension of the format table, lower case
-    std::optional<TSize> FitWithin = TSize{400, 400};
-    TNamingOptions Naming;
-    TWatermarkOptions Watermark;
+    bool WatermarkEveryFile = false;
+    int Jobs = DefaultJobCount();
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool ListFormats = false;
     std::vector<std::string> Files;
+    std::vector<std::string> Warnings;  // for the user; the run goes on
 };
 
+// With --settings the wizard's saved settings come first and every other option applies on top of
+// them, wherever it stands on the command line.
 TCliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 std::string CliHelpText();

@@ -1,9 +1,16 @@
 #include "cli/CliRun.h"
 
-#include "engine/ImageError.h"
-#include "engine/ImageProcessor.h"
+#include "cli/JobOrder.h"
+#include "engine/FileIO.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace licytex {
 namespace {
@@ -23,51 +30,162 @@ std::string AbsolutePath(const std::string& path)
     return error ? path : absolute.lexically_normal().string();
 }
 
-void ConfigureJob(TImageProcessor& job, const TCliOptions& options, int rowNumber, const std::string& source)
+// One name for every spelling of a file's path, links in its folders resolved.
+std::string FileKey(const std::string& path)
 {
-    job.SetSourceFile(source);
-    job.SetTargetFile(BuildTargetName(options.Naming, rowNumber, source, TodayAsIsoDate()));
-    job.SetTargetSize(options.TargetBytes);
-    if (options.FitWithin)
-        job.SetMaxSize(options.FitWithin->Width, options.FitWithin->Height);
-    job.SetTargetExtension(BuildTargetExtension(options.OutputType, source));
-    job.SetRescaleToFit(options.FitWithin.has_value());
-    const TWatermarkOptions& watermark = options.Watermark;
-    job.SetWatermarkEnabled(watermark.Enabled);
-    job.SetWatermarkBeforeResize(watermark.BeforeResize);
-    job.SetWatermarkKind(watermark.Kind);
-    job.SetWatermarkText(watermark.Text);
-    job.SetFontName(watermark.FontName);
-    job.SetFontSize(watermark.FontSize);
-    job.SetTextColor(watermark.TextColor);
-    job.SetLogoFile(watermark.LogoFile);
-    job.SetLogoAlpha(watermark.LogoAlpha);
-    job.SetTransparentColor(watermark.KeyColor);
-    job.SetWatermarkLocation(watermark.Location);
+    const std::string absolute = AbsolutePath(path);
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute : resolved.string();
+}
+
+struct TPicture {
+    enum class TState { Waiting, Running, Done };
+
+    std::string SourceFile;
+    std::unique_ptr<TImageProcessor> Job;
+    std::vector<std::size_t> WaitsFor;
+    TState State = TState::Waiting;
+    std::string LogLines;
+    bool Converted = false;
+};
+
+// Pictures convert side by side, but each starts only once the pictures before it that touch its files
+// are done, and the log comes out in list order.
+class TParallelRun {
+public:
+    TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress);
+    bool Run(int jobs);
+
+private:
+    void Work();
+    std::optional<std::size_t> WaitForReadyPicture(std::unique_lock<std::mutex>& lock);
+    bool IsReady(const TPicture& picture) const;
+    void Convert(TPicture& picture) const;
+    void Finish(std::size_t index);
+    std::string ProgressText(const std::string& lastFinished) const;
+
+    const TBatchSettings& settings_;
+    std::ostream& log_;
+    TProgressLine* progress_;
+    std::vector<TPicture> pictures_;
+    std::mutex mutex_;  // guards every State and the counters below
+    std::condition_variable finished_;
+    std::size_t startedCount_ = 0;
+    std::size_t finishedCount_ = 0;
+    std::size_t loggedCount_ = 0;
+};
+
+TParallelRun::TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
+    : settings_(options.Settings), log_(log), progress_(progress)
+{
+    const TWatermarkSettings& watermark = settings_.Watermark;
+    const bool readsLogo = options.WatermarkEveryFile && watermark.Kind == wkLogo;
+    std::vector<TJobFiles> files;
+    for (std::size_t i = 0; i < options.Files.size(); ++i) {
+        const TBatchRow row{AbsolutePath(options.Files[i]), options.TargetBytes, options.WatermarkEveryFile};
+        TPicture& picture = pictures_.emplace_back();
+        picture.SourceFile = row.FilePath;
+        picture.Job = std::make_unique<TImageProcessor>();
+        ConfigureProcessor(*picture.Job, settings_, row, int(i + 1), TodayAsIsoDate());
+        TJobFiles& touched = files.emplace_back(TJobFiles{{FileKey(row.FilePath)}, FileKey(picture.Job->OutputPath())});
+        if (readsLogo)
+            touched.Reads.push_back(FileKey(watermark.LogoFile));
+    }
+    std::vector<std::vector<std::size_t>> waits = EarlierJobsToWaitFor(files);
+    for (std::size_t i = 0; i < pictures_.size(); ++i)
+        pictures_[i].WaitsFor = std::move(waits[i]);
+}
+
+std::string TParallelRun::ProgressText(const std::string& lastFinished) const
+{
+    return "[" + std::to_string(finishedCount_) + "/" + std::to_string(pictures_.size()) + "] " + lastFinished;
+}
+
+bool TParallelRun::Run(int jobs)
+{
+    if (progress_)
+        progress_->Show(ProgressText(""));
+    {
+        const std::size_t workerCount = std::min(std::size_t(std::max(jobs, 1)), pictures_.size());
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 0; i < workerCount; ++i)
+            workers.emplace_back([this] { Work(); });
+    }
+    if (progress_)
+        progress_->Clear();
+    return std::all_of(pictures_.begin(), pictures_.end(), [](const TPicture& picture) { return picture.Converted; });
+}
+
+void TParallelRun::Work()
+{
+    std::unique_lock lock(mutex_);
+    while (const std::optional<std::size_t> next = WaitForReadyPicture(lock)) {
+        lock.unlock();
+        Convert(pictures_[*next]);
+        lock.lock();
+        Finish(*next);
+        finished_.notify_all();
+    }
+}
+
+// The first picture free to start, now marked running; none once every picture has started.
+std::optional<std::size_t> TParallelRun::WaitForReadyPicture(std::unique_lock<std::mutex>& lock)
+{
+    while (startedCount_ < pictures_.size()) {
+        for (std::size_t i = loggedCount_; i < pictures_.size(); ++i)
+            if (IsReady(pictures_[i])) {
+                pictures_[i].State = TPicture::TState::Running;
+                ++startedCount_;
+                return i;
+            }
+        finished_.wait(lock);
+    }
+    return std::nullopt;
+}
+
+bool TParallelRun::IsReady(const TPicture& picture) const
+{
+    return picture.State == TPicture::TState::Waiting &&
+           std::all_of(picture.WaitsFor.begin(), picture.WaitsFor.end(),
+                       [this](std::size_t earlier) { return pictures_[earlier].State == TPicture::TState::Done; });
+}
+
+void TParallelRun::Convert(TPicture& picture) const
+{
+    picture.LogLines = StartedLine(picture.SourceFile) + "\n";
+    try {
+        ExecuteJob(*picture.Job, settings_);
+        picture.LogLines += FinishedLine(*picture.Job) + "\n\n";
+        picture.Converted = true;
+    } catch (const std::exception& error) {
+        // Anything else (no memory, say) fails this picture too, never the whole run.
+        picture.LogLines += FailedLine(ForTerminal(error.what())) + "\n\n";
+    }
+    picture.Job.reset();  // a logo it loaded goes with it
+}
+
+void TParallelRun::Finish(std::size_t index)
+{
+    pictures_[index].State = TPicture::TState::Done;
+    ++finishedCount_;
+    std::string lines;
+    for (; loggedCount_ < pictures_.size() && pictures_[loggedCount_].State == TPicture::TState::Done; ++loggedCount_)
+        lines += std::exchange(pictures_[loggedCount_].LogLines, {});
+    if (!lines.empty()) {
+        if (progress_)
+            progress_->Clear();
+        log_ << lines << std::flush;
+    }
+    if (progress_)
+        progress_->Show(ProgressText(FileNameOf(pictures_[index].SourceFile)));
 }
 
 }  // namespace
 
-bool RunConversions(const TCliOptions& options, std::ostream& log)
+bool RunConversions(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
 {
-    bool allSucceeded = true;
-    for (std::size_t i = 0; i < options.Files.size(); ++i) {
-        const std::string source = AbsolutePath(options.Files[i]);
-        TImageProcessor job;
-        ConfigureJob(job, options, int(i + 1), source);
-        try {
-            log << "Konwersja: " << std::filesystem::path(source).filename().string() << "..." << std::endl;
-            job.Execute();
-            log << "Konwersja zakończona. Atrybuty nowego pliku to " << job.ResultWidth() << "x" << job.ResultHeight()
-                << "\n\n"
-                << std::flush;
-        } catch (const std::exception& error) {
-            // Anything else (no memory, say) fails this picture too, never the whole run.
-            log << "Błąd:" << ForTerminal(error.what()) << "\n\n" << std::flush;
-            allSucceeded = false;
-        }
-    }
-    return allSucceeded;
+    return TParallelRun(options, log, progress).Run(options.Jobs);
 }
 
 }  // namespace licytex

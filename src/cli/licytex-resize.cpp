@@ -3,12 +3,18 @@
 #include "engine/formats/FileFormatList.h"
 
 #include <iostream>
+#include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kAllConverted = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kUsualTerminalColumns = 80;
+
+const std::string kProgramName = "licytex-resize";
 
 void ListFormats()
 {
@@ -17,17 +23,35 @@ void ListFormats()
         std::cout << row.Extension << "\t" << list.ShownDescription(row) << "\n";
 }
 
+// Progress goes to the standard error only while a person can watch it there.
+std::optional<licytex::TProgressLine> ProgressOnTerminal()
+{
+    if (!isatty(STDERR_FILENO))
+        return std::nullopt;
+    winsize size{};
+    const bool known = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0;
+    return std::make_optional<licytex::TProgressLine>(std::cerr, known ? int(size.ws_col) : kUsualTerminalColumns);
+}
+
+int Convert(const licytex::TCliOptions& options)
+{
+    for (const std::string& warning : options.Warnings)
+        std::cerr << kProgramName << ": " << warning << "\n";
+    std::optional<licytex::TProgressLine> progress = ProgressOnTerminal();
+    const bool converted = licytex::RunConversions(options, std::cout, progress ? &*progress : nullptr);
+    return converted ? kAllConverted : kSomeFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string programName = "licytex-resize";
     licytex::TCliOptions options;
     try {
         options = licytex::ParseCliOptions({argv, argv + argc});
     } catch (const licytex::EUsageError& error) {
-        std::cerr << programName << ": " << error.what() << "\n"
-                  << "Więcej informacji: " << programName << " --help\n";
+        std::cerr << kProgramName << ": " << error.what() << "\n"
+                  << "Więcej informacji: " << kProgramName << " --help\n";
         return kUsageError;
     }
     if (options.ShowHelp) {
@@ -35,12 +59,12 @@ int main(int argc, char** argv)
         return kAllConverted;
     }
     if (options.ShowVersion) {
-        std::cout << programName << " (Licytex Image Resizer) " << LICYTEX_VERSION << "\n";
+        std::cout << kProgramName << " (Licytex Image Resizer) " << LICYTEX_VERSION << "\n";
         return kAllConverted;
     }
     if (options.ListFormats) {
         ListFormats();
         return kAllConverted;
     }
-    return licytex::RunConversions(options, std::cout) ? kAllConverted : kSomeFailed;
+    return Convert(options);
 }

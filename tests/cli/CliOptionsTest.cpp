@@ -1,7 +1,10 @@
 #include "cli/CliOptions.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace licytex {
 namespace {
@@ -19,10 +22,14 @@ TEST(CliOptions, DefaultsAreThoseOfTheWizardsFirstStart)
 {
     const TCliOptions options = Parse({"a.jpg", "b.png"});
     EXPECT_EQ(options.TargetBytes, 50000);
-    EXPECT_FALSE(options.OutputType);
-    EXPECT_EQ(options.FitWithin, (TSize{400, 400}));
-    EXPECT_EQ(options.Naming.Scheme, TNamingScheme::Date);
-    EXPECT_TRUE(options.Naming.SaveToSourceFolder);
+    EXPECT_FALSE(options.Settings.OutputType);
+    EXPECT_EQ(options.Settings.MaxWidth, 400);
+    EXPECT_EQ(options.Settings.MaxHeight, 400);
+    EXPECT_TRUE(options.Settings.RescaleToFit);
+    EXPECT_EQ(options.Settings.Naming.Scheme, TNamingScheme::Date);
+    EXPECT_TRUE(options.Settings.Naming.SaveToSourceFolder);
+    EXPECT_EQ(options.Jobs, DefaultJobCount());
+    EXPECT_TRUE(options.Warnings.empty());
     EXPECT_EQ(options.Files, (std::vector<std::string>{"a.jpg", "b.png"}));
 }
 
@@ -31,19 +38,24 @@ TEST(CliOptions, EveryOptionInLongAndShortForms)
     const TCliOptions options = Parse({"--target-bytes=12345", "--type", ".JPG", "--fit", "800x600", "-o", "wyniki",
                                        "--naming", "custom", "--custom-name=rower", "--", "-dziwna nazwa.bmp"});
     EXPECT_EQ(options.TargetBytes, 12345);
-    EXPECT_EQ(options.OutputType, "jpg");
-    EXPECT_EQ(options.FitWithin, (TSize{800, 600}));
-    EXPECT_FALSE(options.Naming.SaveToSourceFolder);
-    EXPECT_EQ(options.Naming.Folder, "wyniki");
-    EXPECT_EQ(options.Naming.Scheme, TNamingScheme::Custom);
-    EXPECT_EQ(options.Naming.CustomName, "rower");
+    EXPECT_EQ(options.Settings.OutputType, "jpg");
+    EXPECT_EQ(options.Settings.MaxWidth, 800);
+    EXPECT_EQ(options.Settings.MaxHeight, 600);
+    EXPECT_FALSE(options.Settings.Naming.SaveToSourceFolder);
+    EXPECT_EQ(options.Settings.Naming.Folder, "wyniki");
+    EXPECT_EQ(options.Settings.Naming.Scheme, TNamingScheme::Custom);
+    EXPECT_EQ(options.Settings.Naming.CustomName, "rower");
     EXPECT_EQ(options.Files, (std::vector<std::string>{"-dziwna nazwa.bmp"}));
+    const TCliOptions mixed = Parse({"a.jpg", "-o", "wyniki", "b.jpg", "--no-fit", "c.jpg", "--", "--d.jpg"});
+    EXPECT_EQ(mixed.Files, (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "--d.jpg"}));
+    EXPECT_EQ(mixed.Settings.Naming.Folder, "wyniki");
 
     EXPECT_EQ(Parse({"-s", "200", "x.jpg"}).TargetBytes, 200000);
     EXPECT_EQ(Parse({"--size=50", "-t", "7", "x.jpg"}).TargetBytes, 7);  // the last one wins
-    EXPECT_FALSE(Parse({"--no-fit", "x.jpg"}).FitWithin);
-    EXPECT_EQ(Parse({"--naming", "keep", "x.jpg"}).Naming.Scheme, TNamingScheme::OriginalFileName);
-    EXPECT_EQ(Parse({"--naming", "original", "x.jpg"}).Naming.Scheme, TNamingScheme::Original);
+    EXPECT_FALSE(Parse({"--no-fit", "x.jpg"}).Settings.RescaleToFit);
+    EXPECT_TRUE(Parse({"--no-fit", "--fit", "10x20", "x.jpg"}).Settings.RescaleToFit);
+    EXPECT_EQ(Parse({"--naming", "keep", "x.jpg"}).Settings.Naming.Scheme, TNamingScheme::OriginalFileName);
+    EXPECT_EQ(Parse({"--naming", "original", "x.jpg"}).Settings.Naming.Scheme, TNamingScheme::Original);
     EXPECT_TRUE(Parse({"--list-formats"}).ListFormats);
     EXPECT_TRUE(Parse({"-h"}).ShowHelp);
     EXPECT_TRUE(Parse({"--version"}).ShowVersion);
@@ -51,8 +63,9 @@ TEST(CliOptions, EveryOptionInLongAndShortForms)
 
 TEST(CliOptions, WatermarkOptionsStartFromTheFirstStartLook)
 {
-    const TWatermarkOptions plain = Parse({"x.jpg"}).Watermark;
-    EXPECT_FALSE(plain.Enabled);
+    const TCliOptions plainOptions = Parse({"x.jpg"});
+    EXPECT_FALSE(plainOptions.WatermarkEveryFile);
+    const TWatermarkSettings& plain = plainOptions.Settings.Watermark;
     EXPECT_EQ(plain.Kind, wkText);
     EXPECT_EQ(plain.Text, "licytex");
     EXPECT_EQ(plain.FontName, "Arial");
@@ -62,10 +75,11 @@ TEST(CliOptions, WatermarkOptionsStartFromTheFirstStartLook)
     EXPECT_FALSE(plain.BeforeResize);
     EXPECT_FALSE(plain.KeyColor);
 
-    const TWatermarkOptions text = Parse({"--text", "Sprzedam", "--font", "DejaVu Serif", "--font-size", "24", "--color",
-                                          "#00FF80", "--location", "bottom-right", "--before-resize", "x.jpg"})
-                                       .Watermark;
-    EXPECT_TRUE(text.Enabled);
+    const TCliOptions textOptions =
+        Parse({"--text", "Sprzedam", "--font", "DejaVu Serif", "--font-size", "24", "--color", "#00FF80", "--location",
+               "bottom-right", "--before-resize", "x.jpg"});
+    EXPECT_TRUE(textOptions.WatermarkEveryFile);
+    const TWatermarkSettings& text = textOptions.Settings.Watermark;
     EXPECT_EQ(text.Text, "Sprzedam");
     EXPECT_EQ(text.FontName, "DejaVu Serif");
     EXPECT_EQ(text.FontSize, 24);
@@ -73,16 +87,16 @@ TEST(CliOptions, WatermarkOptionsStartFromTheFirstStartLook)
     EXPECT_EQ(text.Location, wlBottomRight);
     EXPECT_TRUE(text.BeforeResize);
 
-    const TWatermarkOptions logo =
-        Parse({"--logo", "logo.png", "--logo-alpha", "200", "--key-color", "ffffff", "--location", "4", "x.jpg"})
-            .Watermark;
-    EXPECT_TRUE(logo.Enabled);
+    const TCliOptions logoOptions =
+        Parse({"--logo", "logo.png", "--logo-alpha", "200", "--key-color", "ffffff", "--location", "4", "x.jpg"});
+    EXPECT_TRUE(logoOptions.WatermarkEveryFile);
+    const TWatermarkSettings& logo = logoOptions.Settings.Watermark;
     EXPECT_EQ(logo.Kind, wkLogo);
     EXPECT_EQ(logo.LogoFile, "logo.png");
     EXPECT_EQ(logo.LogoAlpha, 200);
     EXPECT_EQ(logo.KeyColor, 0xFFFFFFu);
     EXPECT_EQ(logo.Location, wlBottomCenter);
-    EXPECT_TRUE(Parse({"--watermark", "x.jpg"}).Watermark.Enabled);
+    EXPECT_TRUE(Parse({"--watermark", "x.jpg"}).WatermarkEveryFile);
 }
 
 TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
@@ -106,9 +120,72 @@ TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
         {{"--logo-alpha", "256", "x.jpg"}, "--logo-alpha"},
         {{"--font-size", "5", "x.jpg"}, "--font-size"},
         {{"--location", "middle", "x.jpg"}, "--location: \"middle\""},
+        {{"--jobs", "0", "x.jpg"}, "--jobs: \"0\""},
+        {{"-j", "-1", "x.jpg"}, "--jobs: \"-1\""},
+        {{"--jobs=dwa", "x.jpg"}, "--jobs: \"dwa\""},
+        {{"-j2x", "x.jpg"}, "--jobs: \"2x\""},
+        {{"--jobs", "257", "x.jpg"}, "--jobs: \"257\""},
+        {{"x.jpg", "-j"}, "opcja -j wymaga wartości"},
+        {{"--settings=", "x.jpg"}, "--settings="},
     };
     for (const auto& [arguments, message] : cases)
         EXPECT_THAT([&] { Parse(arguments); }, ThrowsMessage<EUsageError>(HasSubstr(message))) << message;
+}
+
+TEST(CliOptions, JobsCountWorkers)
+{
+    EXPECT_GE(DefaultJobCount(), 1);
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"-j", "3", "x.jpg"}, 3},
+        {{"-j1", "x.jpg"}, 1},
+        {{"--jobs=256", "x.jpg"}, 256},
+        {{"--jobs", "4", "--jobs", "2", "x.jpg"}, 2},
+    };
+    for (const auto& [arguments, jobs] : cases)
+        EXPECT_EQ(Parse(arguments).Jobs, jobs) << arguments.front();
+}
+
+TEST(CliOptions, SavedSettingsComeFirstAndOptionsApplyOnTopWhereverTheyStand)
+{
+    test::TTempDir folder;
+    const std::string file = folder.File("ustawienia.ini");
+    std::ofstream(file) << "[Output]\nDate=0\nCustom=1\nCustomFileName=aukcja\nOriginLocation=0\n"
+                           "OutputFolder=/wyniki\nChangeExt=1\nExtenstion=38\n"
+                           "[Rescale]\nX=800\nY=600\n"
+                           "[Plagiat]\nNapis=0\nLogoPath=/logo.png\nText=Sprzedam\n";
+    const std::string settings = "--settings=" + file;
+
+    const TCliOptions stored = Parse({settings, "x.jpg"});
+    EXPECT_EQ(stored.Settings.Naming.Scheme, TNamingScheme::Custom);
+    EXPECT_EQ(stored.Settings.Naming.CustomName, "aukcja");
+    EXPECT_EQ(stored.Settings.Naming.Folder, "/wyniki");
+    EXPECT_EQ(stored.Settings.OutputType, "png");
+    EXPECT_EQ(stored.Settings.MaxWidth, 800);
+    EXPECT_EQ(stored.Settings.Watermark.Kind, wkLogo);
+    EXPECT_FALSE(stored.WatermarkEveryFile);  // the file sets the look; stamping stays a choice per run
+    EXPECT_TRUE(stored.Warnings.empty());
+
+    for (const auto& arguments : {std::vector<std::string>{"--fit", "100x50", "--naming", "date", "--type", "jpg",
+                                                           "--text", "Nowy", settings, "x.jpg"},
+                                  std::vector<std::string>{settings, "--fit", "100x50", "--naming", "date", "--type",
+                                                           "jpg", "--text", "Nowy", "x.jpg"}}) {
+        const TCliOptions options = Parse(arguments);
+        EXPECT_EQ(options.Settings.MaxWidth, 100);
+        EXPECT_EQ(options.Settings.MaxHeight, 50);
+        EXPECT_EQ(options.Settings.Naming.Scheme, TNamingScheme::Date);
+        EXPECT_EQ(options.Settings.Naming.Folder, "/wyniki");
+        EXPECT_EQ(options.Settings.OutputType, "jpg");
+        EXPECT_EQ(options.Settings.Watermark.Kind, wkText);
+        EXPECT_EQ(options.Settings.Watermark.Text, "Nowy");
+        EXPECT_EQ(options.Settings.Watermark.LogoFile, "/logo.png");
+        EXPECT_TRUE(options.WatermarkEveryFile);
+    }
+
+    const TCliOptions missing = Parse({"--no-fit", "--settings=" + folder.File("brak.ini"), "x.jpg"});
+    EXPECT_EQ(missing.Settings.Naming.Scheme, TNamingScheme::Date);
+    EXPECT_FALSE(missing.Settings.RescaleToFit);
+    EXPECT_THAT(missing.Warnings, ::testing::ElementsAre(HasSubstr(folder.File("brak.ini"))));
+    EXPECT_THAT(Parse({"--settings=" + folder.Path().string(), "x.jpg"}).Warnings, ::testing::SizeIs(1));
 }
 
 }  // namespace

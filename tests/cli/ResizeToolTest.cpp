@@ -8,20 +8,44 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
+
 namespace licytex {
 namespace {
 
 using ::testing::HasSubstr;
 
-// Runs the built licytex-resize with the arguments (already quoted for the shell).
-test::TToolRun RunResize(const std::string& arguments)
+// Runs the built licytex-resize with the arguments (already quoted for the shell), after the
+// environment's assignments if any.
+test::TToolRun RunResize(const std::string& arguments, const std::string& environment = "")
 {
-    return test::RunTool(std::string(LICYTEX_RESIZE_BINARY) + " " + arguments + " 2>&1");
+    return test::RunTool(environment + " " + LICYTEX_RESIZE_BINARY + " " + arguments + " 2>&1");
 }
 
 std::string Text(const test::TToolRun& run) { return {run.Output.begin(), run.Output.end()}; }
 
 std::string Quoted(const std::string& text) { return test::ShellQuoted(text); }
+
+// Every file of the folder by name, with its bytes.
+std::map<std::string, TByteStream> FilesIn(const std::filesystem::path& folder)
+{
+    std::map<std::string, TByteStream> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// The names of the "Konwersja: NAME..." lines, in the order logged.
+std::vector<std::string> LoggedNames(const std::string& log)
+{
+    const std::regex started("Konwersja: (.*)\\.\\.\\.");
+    std::vector<std::string> names;
+    for (auto match = std::sregex_iterator(log.begin(), log.end(), started); match != std::sregex_iterator(); ++match)
+        names.push_back((*match)[1]);
+    return names;
+}
 
 TEST(ResizeTool, ConvertsEveryFileAndLogsEachOutcome)
 {
@@ -83,6 +107,70 @@ TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("rower.png", ::testing::MatchesRegex(R"(1\.[0-9-]{10}\.png)")));
+}
+
+TEST(ResizeTool, ParallelRunsLeaveTheFilesAndLogOfARunInListOrder)
+{
+    test::TTempDir folder;
+    std::filesystem::create_directories(folder.Path() / "a");
+    std::filesystem::create_directories(folder.Path() / "b");
+    // The slow first picture and its quick twin write the same output; a later row converts that
+    // output again, so only the list's order gives the sequential run's files.
+    const std::pair<std::string, TBitmap32> pictures[] = {
+        {"a/zdjecie.bmp", test::PatternBitmap(900, 700, 1)}, {"c.png", test::PatternBitmap(300, 200, 2)},
+        {"b/zdjecie.bmp", test::PatternBitmap(120, 90, 3)},  {"d.bmp", test::PatternBitmap(50, 40, 4)},
+        {"e.png", test::PatternBitmap(200, 260, 5)},
+    };
+    for (const auto& [name, picture] : pictures)
+        test::WritePicture(picture, folder.File(name));
+    const auto runWithJobs = [&](int jobs) {
+        const std::string out = folder.File("out" + std::to_string(jobs));
+        std::string arguments = "--jobs " + std::to_string(jobs) +
+                                " --type jpg --naming keep --target-bytes 6000 --fit 150x150 -o " + Quoted(out);
+        for (const char* name : {"a/zdjecie.bmp", "c.png", "b/zdjecie.bmp", "brak.bmp", "d.bmp"})
+            arguments += " " + Quoted(folder.File(name));
+        arguments += " " + Quoted(out + "/zdjecie.jpg") + " " + Quoted(folder.File("e.png"));
+        const test::TToolRun run = RunResize(arguments);
+        EXPECT_EQ(run.ExitStatus, 1) << jobs;
+        return std::make_pair(Text(run), FilesIn(out));
+    };
+
+    const auto [sequentialLog, sequentialFiles] = runWithJobs(1);
+    EXPECT_THAT(LoggedNames(sequentialLog), ::testing::ElementsAre("zdjecie.bmp", "c.png", "zdjecie.bmp", "brak.bmp",
+                                                                   "d.bmp", "zdjecie.jpg", "e.png"));
+    EXPECT_THAT(sequentialLog, HasSubstr("Konwersja: brak.bmp...\nBłąd:Plik źródłowy nie został znaleziony.\n" +
+                                         folder.File("brak.bmp") + "\n\nKonwersja: d.bmp..."));
+    EXPECT_EQ(sequentialFiles.size(), 4u);
+    for (const int jobs : {2, 4}) {
+        const auto [log, files] = runWithJobs(jobs);
+        EXPECT_EQ(log, sequentialLog) << jobs;
+        EXPECT_TRUE(files == sequentialFiles) << jobs;
+    }
+}
+
+TEST(ResizeTool, SettingsComeFromTheWizardsFileOrTheFirstStart)
+{
+    test::TTempDir folder;
+    const std::string photo = folder.File("rower.bmp");
+    test::WritePicture(test::PatternBitmap(300, 200), photo);
+    const std::string out = folder.File("wyniki");
+    std::filesystem::create_directories(folder.Path() / "config/LicytexResizer");
+    std::ofstream(folder.File("config/LicytexResizer/LicytexResizer.ini"))
+        << "[Output]\nDate=0\nNoChange=1\nOriginLocation=0\nOutputFolder=" << out << "\n[Rescale]\nX=60\nY=60\n";
+
+    const test::TToolRun stored = RunResize("--settings --target-bytes 1000000 " + Quoted(photo),
+                                            "XDG_CONFIG_HOME=" + Quoted(folder.File("config")));
+    EXPECT_EQ(stored.ExitStatus, 0);
+    EXPECT_EQ(Text(stored), "Konwersja: rower.bmp...\nKonwersja zakończona. Atrybuty nowego pliku to 60x40\n\n");
+    EXPECT_TRUE(FileExists(out + "/rower.bmp"));
+
+    const std::string missing = folder.File("brak/LicytexResizer/LicytexResizer.ini");
+    const test::TToolRun firstStart =
+        RunResize("--settings --naming keep --no-fit -o " + Quoted(out) + " " + Quoted(photo),
+                  "XDG_CONFIG_HOME=" + Quoted(folder.File("brak")));
+    EXPECT_EQ(firstStart.ExitStatus, 0);
+    EXPECT_THAT(Text(firstStart), ::testing::StartsWith("licytex-resize: nie można odczytać pliku ustawień \"" +
+                                                        missing + "\"; użyto ustawień domyślnych\nKonwersja: "));
 }
 
 TEST(ResizeTool, HelpFormatsAndUsageErrors)

@@ -28,8 +28,8 @@ const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, NotReadable<kIcoName>}
 const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, NotReadable<kMetafileName>};
 const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, ReadJpeg};
 const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, ReadTga};
-const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, NotReadable<kTiffName>};
-const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, NotReadable<kEpsName>};
+const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, ReadTiff};
+const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, ReadEps};
 const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, NotReadable<kPcxName>};
 const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, NotReadable<kRlaName>};
 const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, NotReadable<kSgiName>};
