@@ -24,7 +24,7 @@ constexpr char kIcoName[] = "ICO", kMetafileName[] = "WMF/EMF", kTiffName[] = "T
                kAniName[] = "ANI";
 
 const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, ReadBmp};
-const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, NotReadable<kIcoName>};
+const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, ReadIco};
 const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, NotReadable<kMetafileName>};
 const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, ReadJpeg};
 const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, ReadTga};
@@ -41,7 +41,7 @@ const TFormatClass kCut{"TCUTGraphic", TRasterRule::Bitmap, NotReadable<kCutName
 const TFormatClass kPsp{"TPSPGraphic", TRasterRule::Bitmap, NotReadable<kPspName>};
 const TFormatClass kPng{"TPNGGraphic", TRasterRule::Bitmap, ReadPng};
 const TFormatClass kGif{"TGIFImage", TRasterRule::Drawn, ReadGif};
-const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, NotReadable<kAniName>};
+const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, ReadAni};
 
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
