@@ -2,6 +2,7 @@
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
 #include "support/Netpbm.h"
+#include "support/PixelGrid.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -19,6 +20,7 @@ using test::DataFile;
 using test::Encode;
 using test::ExpectDecodesTo;
 using test::Patched;
+using test::PixelGrid;
 using test::ReadError;
 using test::ReferenceCaseName;
 using test::SamePixels;
@@ -37,13 +39,6 @@ TByteStream Fixture(const std::string& name) { return ReadWholeFile(DataFile("bm
 
 // The picture a fixture must decode to; the BMP and TGA fixtures share them.
 TBitmap32 Reference(const std::string& name) { return test::ReadNetpbm(ReadWholeFile(DataFile("bmp/" + name))); }
-
-TBitmap32 Picture(int width, const std::vector<TColor32>& pixels)
-{
-    TBitmap32 picture(width, int(pixels.size()) / width);
-    std::copy(pixels.begin(), pixels.end(), picture.Bits());
-    return picture;
-}
 
 class BmpReaderFixture : public testing::TestWithParam<TReferenceCase> {};
 
@@ -74,21 +69,21 @@ TEST(BmpReader, DecodesHandMadeBitmapsToTheirKnownPixels)
         TBitmap32 Expected;
     } cases[] = {
         // 10-bit masks round to 8 bits; no alpha bits leave 32-bit pixels opaque.
-        {"v2_rgb10.bmp", Picture(3, {Color32(0, 255, 128), Color32(25, 249, 1), Color32(255, 0, 0),  //
-                                     Color32(1, 1, 1), Color32(128, 127, 0), Color32(0, 0, 255)})},
-        {"v5_alpha4.bmp", Picture(3, {Color32(255, 0, 0, 255), Color32(0, 255, 0, 136), Color32(0, 0, 255, 0),  //
-                                      Color32(10, 20, 30, 17), Color32(200, 100, 50, 204), kWhite})},
-        {"v3_argb4444.bmp", Picture(3, {Color32(0, 170, 85), Color32(34, 51, 68), kWhite,  //
-                                        kBlack, Color32(85, 170, 85), Color32(255, 0, 255)})},
-        {"short_palette.bmp", Picture(5, {kRed, kGreen, kBlue, kBlack, kBlack,  //
-                                          kBlue, kGreen, kRed, kBlack, kGreen})},
-        {"rle8_delta.bmp", Picture(8, {kRed,   kRed,   kRed,   k0,     k0,     k0,     k0,   k0,     //
-                                       k0,     k0,     k0,     k0,     k0,     k0,     k0,   kBlue,  //
-                                       kWhite, kBlue,  kGreen, kRed,   kWhite, kWhite, k0,   k0,     //
-                                       kGreen, kGreen, kGreen, kGreen, kBlue,  kWhite, kRed, k0})},
-        {"rle4_delta.bmp", Picture(9, {k0,     kWhite, kWhite, kWhite, k0,     k0,     k0,     k0,    k0,      //
-                                       kWhite, kRed,   kGreen, kGreen, kBlue,  kWhite, kRed,   kBlue, kWhite,  //
-                                       kGreen, kBlue,  kGreen, kBlue,  kGreen, kRed,   kWhite, k0,    k0})},
+        {"v2_rgb10.bmp", PixelGrid(3, {Color32(0, 255, 128), Color32(25, 249, 1), Color32(255, 0, 0),  //
+                                       Color32(1, 1, 1), Color32(128, 127, 0), Color32(0, 0, 255)})},
+        {"v5_alpha4.bmp", PixelGrid(3, {Color32(255, 0, 0, 255), Color32(0, 255, 0, 136), Color32(0, 0, 255, 0),  //
+                                        Color32(10, 20, 30, 17), Color32(200, 100, 50, 204), kWhite})},
+        {"v3_argb4444.bmp", PixelGrid(3, {Color32(0, 170, 85), Color32(34, 51, 68), kWhite,  //
+                                          kBlack, Color32(85, 170, 85), Color32(255, 0, 255)})},
+        {"short_palette.bmp", PixelGrid(5, {kRed, kGreen, kBlue, kBlack, kBlack,  //
+                                            kBlue, kGreen, kRed, kBlack, kGreen})},
+        {"rle8_delta.bmp", PixelGrid(8, {kRed,   kRed,   kRed,   k0,     k0,     k0,     k0,   k0,     //
+                                         k0,     k0,     k0,     k0,     k0,     k0,     k0,   kBlue,  //
+                                         kWhite, kBlue,  kGreen, kRed,   kWhite, kWhite, k0,   k0,     //
+                                         kGreen, kGreen, kGreen, kGreen, kBlue,  kWhite, kRed, k0})},
+        {"rle4_delta.bmp", PixelGrid(9, {k0,     kWhite, kWhite, kWhite, k0,     k0,     k0,     k0,    k0,      //
+                                         kWhite, kRed,   kGreen, kGreen, kBlue,  kWhite, kRed,   kBlue, kWhite,  //
+                                         kGreen, kBlue,  kGreen, kBlue,  kGreen, kRed,   kWhite, k0,    k0})},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(SamePixels(BitmapRaster(ReadBmp(Fixture(c.File))), c.Expected)) << c.File;
@@ -227,8 +222,8 @@ TEST(BmpReader, EndsOnAnyCorruptedHeader)
 
 TEST(BmpWriter, WritesA2x2PictureByteForByte)
 {
-    const TBitmap32 picture = Picture(2, {0x80112233, 0xFF445566,  //
-                                          0x00778899, 0x7FAABBCC});
+    const TBitmap32 picture = PixelGrid(2, {0x80112233, 0xFF445566,  //
+                                            0x00778899, 0x7FAABBCC});
     const TByteStream expected = {
         'B',  'M',  70,   0,    0,    0,    0,    0,    0, 0, 54, 0, 0, 0,  // file header
         40,   0,    0,    0,    2,    0,    0,    0,    2, 0, 0,  0, 1, 0,
