@@ -13,7 +13,7 @@ packages=(
     # the window
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     # tests: GoogleTest, and the reference tools some tests compare against
-    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick xvfb xauth
+    googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick graphicsmagick xvfb xauth
     # benchmarks
     libbenchmark-dev time
 )

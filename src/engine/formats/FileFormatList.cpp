@@ -10,7 +10,6 @@
 namespace licytex {
 namespace {
 
-
 // Rows whose decoder is not written yet fail cleanly, naming their format.
 template <const char* kShortName>
 TDecodedPicture NotReadable(std::span<const std::uint8_t>)
@@ -18,10 +17,8 @@ TDecodedPicture NotReadable(std::span<const std::uint8_t>)
     ThrowNotReadable(kShortName);
 }
 
-constexpr char kIcoName[] = "ICO", kMetafileName[] = "WMF/EMF", kTiffName[] = "TIF/TIFF", kEpsName[] = "EPS",
-               kPcxName[] = "PCX", kRlaName[] = "RLA", kSgiName[] = "SGI", kPsdName[] = "PSD",
-               kAutodeskName[] = "CEL/PIC", kPcdName[] = "PCD", kCutName[] = "CUT", kPspName[] = "PSP",
-               kAniName[] = "ANI";
+constexpr char kMetafileName[] = "WMF/EMF", kPsdName[] = "PSD", kAutodeskName[] = "CEL/PIC", kPcdName[] = "PCD",
+               kCutName[] = "CUT", kPspName[] = "PSP";
 
 const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, ReadBmp};
 const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, ReadIco};
@@ -30,9 +27,9 @@ const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, ReadJpeg};
 const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, ReadTga};
 const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, ReadTiff};
 const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, ReadEps};
-const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, NotReadable<kPcxName>};
-const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, NotReadable<kRlaName>};
-const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, NotReadable<kSgiName>};
+const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, ReadPcx};
+const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, ReadRla};
+const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, ReadSgi};
 const TFormatClass kPsd{"TPSDGraphic", TRasterRule::Bitmap, NotReadable<kPsdName>};
 const TFormatClass kPpm{"TPPMGraphic", TRasterRule::Bitmap, ReadPnm};
 const TFormatClass kAutodesk{"TAutodeskGraphic", TRasterRule::Bitmap, NotReadable<kAutodeskName>};

@@ -1,0 +1,166 @@
+#include "engine/ImageError.h"
+#include "engine/formats/ByteReader.h"
+#include "engine/formats/Codecs.h"
+#include "engine/formats/WideSample.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace licytex {
+namespace {
+
+constexpr char kFormatName[] = "RLA";
+
+constexpr std::size_t kActiveWindowOffset = 8;
+constexpr std::size_t kChannelCountsOffset = 20;
+constexpr std::size_t kChannelBitsOffset = 658;
+constexpr std::size_t kMatteBitsOffset = 662;
+constexpr std::size_t kHeaderSize = 740;
+// Files of this revision state their bit depths; older ones are always 8 bits a sample.
+constexpr std::uint16_t kRevisionWithBitDepths = 0xFFFE;
+constexpr int kDefaultBits = 8;
+
+constexpr int kColorChannels = 3;
+constexpr int kMaxMatteChannels = 1;
+
+[[noreturn]] void ThrowInvalidFormat()
+{
+    throw EImageError("Cannot load image. Invalid or unexpected RLA image format.");
+}
+
+[[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in RLA file."); }
+
+struct TRlaHeader {
+    // The active window is the picture; its edges are inclusive and rows count from the bottom.
+    std::int16_t ActiveLeft = 0;
+    std::int16_t ActiveRight = 0;
+    std::int16_t ActiveBottom = 0;
+    std::int16_t ActiveTop = 0;
+    std::int16_t ColorChannels = 0;
+    std::int16_t MatteChannels = 0;
+    std::uint16_t Revision = 0;
+    std::int16_t ColorBits = kDefaultBits;
+    std::int16_t MatteBits = kDefaultBits;
+
+    int Width() const { return ActiveRight - ActiveLeft + 1; }
+    int Height() const { return ActiveTop - ActiveBottom + 1; }
+};
+
+bool IsSupportedDepth(int bits) { return bits == 8 || bits == 16; }
+
+// Red, green and blue, and an optional matte taken as alpha.
+void Validate(const TRlaHeader& header)
+{
+    if (header.Width() <= 0 || header.Height() <= 0)
+        ThrowInvalidFormat();
+    if (header.ColorChannels != kColorChannels || header.MatteChannels < 0 ||
+        header.MatteChannels > kMaxMatteChannels || !IsSupportedDepth(header.ColorBits) ||
+        (header.MatteChannels > 0 && !IsSupportedDepth(header.MatteBits)))
+        ThrowInvalidColorFormat();
+}
+
+TRlaHeader ReadHeader(TByteReader& reader)
+{
+    const auto next = [&reader] { return std::int16_t(reader.U16BE()); };
+    TRlaHeader header;
+    reader.Seek(kActiveWindowOffset);
+    header.ActiveLeft = next();
+    header.ActiveRight = next();
+    header.ActiveBottom = next();
+    header.ActiveTop = next();
+    reader.Seek(kChannelCountsOffset);
+    header.ColorChannels = next();
+    header.MatteChannels = next();
+    reader.Skip(2);  // auxiliary channels, which follow the others in each line and are not needed
+    header.Revision = reader.U16BE();
+    if (header.Revision == kRevisionWithBitDepths) {
+        reader.Seek(kChannelBitsOffset);
+        header.ColorBits = next();
+        reader.Seek(kMatteBitsOffset);
+        header.MatteBits = next();
+    }
+    reader.Seek(kHeaderSize);
+    Validate(header);
+    return header;
+}
+
+// A signed count byte: from 0 up, the next byte repeated count + 1 times; below 0, that many bytes as they are.
+void DecodeRunLength(std::span<const std::uint8_t> encoded, std::span<std::uint8_t> bytes)
+{
+    TByteReader reader(encoded, kFormatName);
+    for (std::size_t filled = 0; filled < bytes.size();) {
+        const auto count = std::int8_t(reader.U8());
+        const std::size_t length = count >= 0 ? std::size_t(count) + 1 : std::size_t(-count);
+        if (length > bytes.size() - filled)
+            ThrowInvalidFormat();
+        if (count >= 0) {
+            std::fill_n(bytes.begin() + std::ptrdiff_t(filled), length, reader.U8());
+        } else {
+            const auto literal = reader.Bytes(length);
+            std::copy(literal.begin(), literal.end(), bytes.begin() + std::ptrdiff_t(filled));
+        }
+        filled += length;
+    }
+}
+
+// The channels of one scan line, each decoded into 8-bit samples. Wider samples are stored as byte planes, most
+// significant first.
+class TScanLineReader {
+public:
+    TScanLineReader(TByteReader& reader, std::size_t width) : reader_(reader), width_(width), bytes_(2 * width) {}
+
+    void ReadChannel(int bits, std::span<std::uint8_t> samples)
+    {
+        const auto encoded = reader_.Bytes(reader_.U16BE());
+        DecodeRunLength(encoded, std::span(bytes_).first(width_ * std::size_t(bits / 8)));
+        for (std::size_t x = 0; x < width_; ++x)
+            samples[x] = bits == 8 ? bytes_[x] : NarrowSample(std::uint16_t(bytes_[x] << 8 | bytes_[width_ + x]));
+    }
+
+private:
+    TByteReader& reader_;
+    std::size_t width_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::vector<std::uint32_t> ReadLineOffsets(TByteReader& reader, std::size_t height)
+{
+    if (height > reader.Remaining() / 4)
+        reader.ThrowReadError();
+    std::vector<std::uint32_t> offsets(height);
+    for (std::uint32_t& offset : offsets)
+        offset = reader.U32BE();
+    return offsets;
+}
+
+}  // namespace
+
+// The colours are kept as stored, whether or not the matte has been multiplied into them.
+TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
+{
+    TByteReader reader(file, kFormatName);
+    const TRlaHeader header = ReadHeader(reader);
+    TBitmap32::CheckSize(header.Width(), header.Height());
+    const std::vector<std::uint32_t> lineOffsets = ReadLineOffsets(reader, std::size_t(header.Height()));
+
+    TDecodedPicture decoded;
+    decoded.Image.SetSize(header.Width(), header.Height());
+    decoded.HasAlphaByte = header.MatteChannels > 0;
+    const std::size_t width = std::size_t(header.Width());
+    std::vector<std::uint8_t> red(width), green(width), blue(width), alpha(width, 255);
+    TScanLineReader line(reader, width);
+    for (int fileRow = 0; fileRow < header.Height(); ++fileRow) {
+        reader.Seek(lineOffsets[std::size_t(fileRow)]);
+        for (auto* channel : {&red, &green, &blue})
+            line.ReadChannel(header.ColorBits, *channel);
+        if (header.MatteChannels > 0)
+            line.ReadChannel(header.MatteBits, alpha);
+        TColor32* row = decoded.Image.ScanLine(header.Height() - 1 - fileRow);
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = Color32(red[x], green[x], blue[x], alpha[x]);
+    }
+    return decoded;
+}
+
+}  // namespace licytex

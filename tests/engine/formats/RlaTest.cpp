@@ -1,0 +1,108 @@
+#include "engine/formats/Codecs.h"
+#include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace licytex {
+namespace {
+
+using test::PatchedBigEndian;
+using test::ReadError;
+using test::TCrossCheck;
+using test::TCrossCheckedCase;
+
+constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected RLA image format.";
+constexpr char kColorFormat[] = "Invalid color format in RLA file.";
+constexpr char kTruncated[] = "Stream read error in RLA file.";
+constexpr char kTooLarge[] = "Can't allocate the DIB handle";
+constexpr std::size_t kHeaderSize = 740;
+
+constexpr test::TFormatTools kRlaTools{"rla", ""};
+
+TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("rla/" + name)); }
+
+std::size_t FirstLineOffset(const TByteStream& file)
+{
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        offset = offset << 8 | file.at(kHeaderSize + i);
+    return offset;
+}
+
+class RlaReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
+
+TEST_P(RlaReaderFixture, DecodesLikeAnIndependentDecoder)
+{
+    test::ExpectDecodesLikeReference(ReadRla, GetParam(), kRlaTools);
+}
+
+// ImageMagick 6.9.11 refuses pictures of more than one row, and GraphicsMagick 16-bit samples.
+INSTANTIATE_TEST_SUITE_P(
+    Rla, RlaReaderFixture,
+    testing::Values(TCrossCheckedCase{"rla/rgb.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
+                    TCrossCheckedCase{"rla/rgba.rla", "bmp/alpha.pam", true, TCrossCheck::GraphicsMagick},
+                    TCrossCheckedCase{"rla/old_revision.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
+                    TCrossCheckedCase{"rla/aux_top_first.rpf", "bmp/alpha.pam", true, TCrossCheck::GraphicsMagick},
+                    TCrossCheckedCase{"rla/rgba16.rla", "bmp/alpha.pam", true, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/deep16.rla", "rla/deep16.pam", true, TCrossCheck::None}),
+    test::CrossCheckedCaseName);
+
+TEST(RlaReader, RejectsEveryTruncation)
+{
+    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla"}) {
+        const TByteStream file = Fixture(name);
+        for (std::size_t size = 0; size < file.size(); ++size)
+            ASSERT_EQ(ReadError(ReadRla, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
+    }
+}
+
+TEST(RlaReader, RejectsBadHeadersAndScanLines)
+{
+    const TByteStream rgb = Fixture("rgb.rla");
+    const TByteStream rgba = Fixture("rgba.rla");
+    const std::size_t firstLine = FirstLineOffset(rgb);
+    const struct {
+        const char* Fault;
+        TByteStream File;
+        const char* Message;
+    } cases[] = {
+        {"right edge left of the left one", PatchedBigEndian(rgb, 8, 13, 2), kInvalid},
+        {"top edge below the bottom one", PatchedBigEndian(rgb, 12, 5, 2), kInvalid},
+        {"one colour channel", PatchedBigEndian(rgb, 20, 1, 2), kColorFormat},
+        {"four colour channels", PatchedBigEndian(rgb, 20, 4, 2), kColorFormat},
+        {"two mattes", PatchedBigEndian(rgba, 22, 2, 2), kColorFormat},
+        {"a negative matte count", PatchedBigEndian(rgb, 22, 0xFFFF, 2), kColorFormat},
+        {"32-bit colour", PatchedBigEndian(rgb, 658, 32, 2), kColorFormat},
+        {"10-bit colour", PatchedBigEndian(rgb, 658, 10, 2), kColorFormat},
+        {"32-bit matte", PatchedBigEndian(rgba, 662, 32, 2), kColorFormat},
+        {"65536 x 65536", PatchedBigEndian(rgb, 8, 0x80007FFF80007FFF, 8), kTooLarge},
+        {"4000 x 4000 in a small file", PatchedBigEndian(rgb, 8, 0x00000F9F00000F9F, 8), kTruncated},
+        {"a line past the end", PatchedBigEndian(rgb, kHeaderSize, 0xFFFFFF00, 4), kTruncated},
+        {"a channel longer than the file", PatchedBigEndian(rgb, firstLine, 0xFFFF, 2), kTruncated},
+        {"a run past the line", PatchedBigEndian(rgb, firstLine + 2, 0x7F, 1), kInvalid},
+        {"literal bytes past the line", PatchedBigEndian(rgb, firstLine + 2, 0x80, 1), kInvalid},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadError(ReadRla, c.File), c.Message) << c.Fault;
+}
+
+// Older files have no bit depths: whatever lies where newer ones keep them, the samples are 8 bits.
+TEST(RlaReader, ReadsBitDepthsOnlyFromNewerFiles)
+{
+    const TByteStream old = PatchedBigEndian(Fixture("old_revision.rla"), 658, 32, 2);
+    const TBitmap32 reference = test::ReadNetpbm(ReadWholeFile(test::DataFile("bmp/colors.ppm")));
+    EXPECT_TRUE(test::SamePixels(test::BitmapRaster(ReadRla(old)), reference));
+}
+
+TEST(RlaReader, EndsOnAnyCorruption)
+{
+    for (const char* fixture : {"rla/rgba.rla", "rla/aux_top_first.rpf", "rla/deep16.rla"})
+        test::ExpectEndsOnAnyCorruption(ReadRla, "RLA", fixture);
+}
+
+}  // namespace
+}  // namespace licytex
