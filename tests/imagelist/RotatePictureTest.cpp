@@ -40,7 +40,7 @@ TEST(RotatePicture, RewritesA1200x900PictureTurnedEitherWay)
 {
     test::TTempDir folder;
     const TBitmap32 picture = test::Opaque(test::PatternBitmap(1200, 900));
-    for (const char* name : {"photo.bmp", "photo.png", "photo.tga"}) {
+    for (const char* name : {"photo.bmp", "photo.png", "photo.tga", "photo.tif"}) {
         const std::string path = folder.File(name);
         test::WritePicture(picture, path);
 
