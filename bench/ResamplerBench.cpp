@@ -36,6 +36,13 @@ TInstructions InstructionsOf(const benchmark::State& state)
     return state.range(2) == 0 ? TInstructions::Fastest : TInstructions::Portable;
 }
 
+// Photos are opaque, and so is the source here. The rounds of a JPEG output run side by side,
+// each on one thread; other rounds split each band between two.
+TResampling ResamplingOf(const benchmark::State& state, bool splitBands)
+{
+    return {InstructionsOf(state), true, splitBands};
+}
+
 void SetLabel(benchmark::State& state)
 {
     state.SetLabel(InstructionsOf(state) == TInstructions::Fastest ? "fastest" : "portable");
@@ -46,35 +53,35 @@ void ResampleWhole(benchmark::State& state)
 {
     TBitmap32 target(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
-        ResampleLanczos(Source(), target, InstructionsOf(state));
+        ResampleLanczos(Source(), target, ResamplingOf(state, true));
     state.SetItemsProcessed(state.iterations() * std::int64_t(Source().PixelCount()));
     SetLabel(state);
 }
 
-// Setting up a round: the tap tables of both axes and the helper thread.
+// Setting up a JPEG round: the tap tables of both axes.
 void SetUpRound(benchmark::State& state)
 {
     for (auto _ : state) {
-        TLanczosResampler resampler(Source(), int(state.range(0)), int(state.range(1)), InstructionsOf(state));
+        TLanczosResampler resampler(Source(), int(state.range(0)), int(state.range(1)), ResamplingOf(state, false));
         benchmark::DoNotOptimize(resampler.Width());
     }
     SetLabel(state);
 }
 
-// One band of output rows from the middle of the picture, the unit a streamed JPEG round asks for.
+// One band of output rows from the middle of the picture, the unit a JPEG round asks for.
 void ResampleBand(benchmark::State& state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    TLanczosResampler resampler(Source(), width, height, InstructionsOf(state));
+    TLanczosResampler resampler(Source(), width, height, ResamplingOf(state, false));
     std::vector<TColor32> band(std::size_t(width) * kBandRows);
     for (auto _ : state)
         resampler.ResampleRows(height / 2, kBandRows, band.data());
     SetLabel(state);
 }
 
-// The first round after full size, and the last rounds of a 50 000-byte budget; each with AVX2
-// where there is one (0) and with plain C++ (1).
+// The first round after full size, and the last rounds of a 50 000-byte budget; each with the
+// fastest instructions the processor has (0) and with plain C++ (1).
 void RoundSizes(benchmark::internal::Benchmark* benchmark)
 {
     for (const int instructions : {0, 1})

@@ -13,14 +13,26 @@ void TBitmap32::CheckSize(std::int64_t width, std::int64_t height)
         throw EImageError("Can't allocate the DIB handle");
 }
 
-void TBitmap32::SetSize(int width, int height)
+void TBitmap32::SetSize(int width, int height) { Resize(width, height, true); }
+
+void TBitmap32::SetSizeForOverwrite(int width, int height) { Resize(width, height, false); }
+
+void TBitmap32::Resize(int width, int height, bool cleared)
 {
     if (width == width_ && height == height_)
         return;
     CheckSize(width, height);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
     try {
-        std::vector<TColor32> pixels(std::size_t(width) * std::size_t(height));
-        pixels_.swap(pixels);
+        if (cleared) {
+            TPixels pixels(count, TColor32{0});
+            pixels_.swap(pixels);
+        } else if (count <= pixels_.capacity()) {
+            pixels_.resize(count);
+        } else {
+            TPixels pixels(count);
+            pixels_.swap(pixels);
+        }
     } catch (const std::bad_alloc&) {
         throw EImageError("Can't allocate the DIB handle");
     }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -20,6 +22,10 @@ public:
     // A new size starts all zero (transparent black); the same size keeps the pixels.
     // Fails with "Can't allocate the DIB handle" for a negative or oversized request.
     void SetSize(int width, int height);
+    // SetSize for a writer that sets every pixel itself: the pixels of a new size are left unset,
+    // which spares a pass over the whole raster, and the memory the raster has is kept when it is
+    // large enough, which spares mapping in new memory.
+    void SetSizeForOverwrite(int width, int height);
     // Throws the same error as SetSize when width × height would be refused.
     static void CheckSize(std::int64_t width, std::int64_t height);
 
@@ -40,9 +46,32 @@ public:
     bool operator==(const TBitmap32&) const = default;
 
 private:
+    // Constructs pixels without a value; SetSize sets them itself where it must.
+    template <typename T>
+    struct TUnsetAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = TUnsetAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... TArgs>
+        void construct(U* p, TArgs&&... args)
+        {
+            std::construct_at(p, std::forward<TArgs>(args)...);
+        }
+    };
+
+    using TPixels = std::vector<TColor32, TUnsetAllocator<TColor32>>;
+
+    void Resize(int width, int height, bool cleared);
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<TColor32> pixels_;
+    TPixels pixels_;
 };
 
 }  // namespace licytex

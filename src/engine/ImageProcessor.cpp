@@ -1,6 +1,7 @@
 #include "engine/ImageProcessor.h"
 
 #include "engine/ImageError.h"
+#include "engine/JpegRounds.h"
 #include "engine/Lanczos.h"
 #include "engine/SizeRules.h"
 #include "engine/formats/FileFormatList.h"
@@ -14,19 +15,32 @@
 namespace licytex {
 namespace {
 
-// libjpeg compresses 16 rows at a time (its default 2×2 chroma sampling); a band of that height
-// adds one whole row of blocks to the file.
-constexpr int kBandRows = 16;
-
 TSize SizeOf(const TBitmap32& picture) { return {picture.Width(), picture.Height()}; }
 
-// Appends the band to the rows resampled so far and returns where it starts.
-const TColor32* ResampleBand(TLanczosResampler& resampler, int firstRow, int rowCount, std::vector<TColor32>& rows)
+// The full size, then each next step of the shrinking, down to the size that no longer shrinks.
+std::vector<TSize> ShrinkingSizes(TSize full)
 {
-    const std::size_t start = rows.size();
-    rows.resize(start + std::size_t(rowCount) * std::size_t(resampler.Width()));
-    resampler.ResampleRows(firstRow, rowCount, rows.data() + start);
-    return rows.data() + start;
+    std::vector<TSize> sizes{full};
+    for (TSize next = ShrinkStep(full); next != sizes.back(); next = ShrinkStep(next))
+        sizes.push_back(next);
+    return sizes;
+}
+
+// Pixels are checked in blocks that the compiler vectorises, stopping at the first block with a
+// transparent pixel.
+bool AllOpaque(const TBitmap32& picture)
+{
+    constexpr std::size_t kBlock = 1024;
+    const TColor32* pixels = picture.Bits();
+    for (std::size_t start = 0; start < picture.PixelCount(); start += kBlock) {
+        const std::size_t end = std::min(start + kBlock, picture.PixelCount());
+        TColor32 alphas = kAlphaMask;
+        for (std::size_t i = start; i < end; ++i)
+            alphas &= pixels[i];
+        if (alphas != kAlphaMask)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,10 +68,16 @@ void TImageProcessor::Execute()
 void TImageProcessor::Process()
 {
     TRun run;
-    FileFormatList().LoadRaster(sourceFile_, run.source);
-    if (watermarkEnabled_ && watermarkBeforeResize_)
-        DrawWatermark(run.source);
-    ShrinkToTargetSize(run);
+    if (DecodesWhileShrinking()) {
+        const TByteStream file = ReadWholeFile(sourceFile_);
+        TJpegDecoder decoder(file);
+        run.source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+        run.sourceOpaque = true;
+        ShrinkToTargetSize(run, &decoder);
+    } else {
+        LoadSource(run);
+        ShrinkToTargetSize(run, nullptr);
+    }
     if (rescaleToFit_)
         RescaleToFit(run);
     if (watermarkEnabled_ && !watermarkBeforeResize_) {
@@ -68,6 +88,24 @@ void TImageProcessor::Process()
     resultHeight_ = run.Current().Height();
     CreateTargetFolder();
     WriteFileReplacing(OutputPath(), run.file);
+}
+
+// A JPEG source fitted as a JPEG file is decoded while the first rounds already run, as far as the
+// rows they need are decoded. An early watermark needs the whole source first.
+bool TImageProcessor::DecodesWhileShrinking() const
+{
+    const TFormatClass* sourceClass = FileFormatList().FindFormatClass(sourceFile_);
+    const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(OutputPath());
+    return sourceClass && ReadsJpeg(*sourceClass) && writer && IsJpegWriter(*writer) &&
+           !(watermarkEnabled_ && watermarkBeforeResize_);
+}
+
+void TImageProcessor::LoadSource(TRun& run) const
+{
+    FileFormatList().LoadRaster(sourceFile_, run.source);
+    if (watermarkEnabled_ && watermarkBeforeResize_)
+        DrawWatermark(run.source);
+    run.sourceOpaque = AllOpaque(run.source);
 }
 
 std::unique_ptr<TGraphic> TImageProcessor::NewWriter() const
@@ -87,66 +125,55 @@ void TImageProcessor::Encode(TRun& run) const
 }
 
 // Each round encodes the whole source at the next size of the shrinking sequence, until a file fits.
-// JPEG files are measured while they are compressed, so a round that is too large ends early.
-void TImageProcessor::ShrinkToTargetSize(TRun& run) const
+// JPEG files are measured while they are compressed, so a round that is too large ends early; a
+// source still being decoded is decoded as the rounds go, and whole before they end.
+void TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const
 {
     const std::size_t budget = std::size_t(std::max(targetSize_, 0));
+    const std::vector<TSize> sizes = ShrinkingSizes(SizeOf(run.source));
     // An empty picture has no JPEG stream to compress; its writer makes an empty file.
-    const bool streamed = IsJpegWriter(*NewWriter()) && !run.source.Empty();
-    TSize size = SizeOf(run.source);
-    while (!(streamed ? FitsStreamed(run, size, budget) : FitsWhole(run, size, budget))) {
-        const TSize next = ShrinkStep(size);
-        // Sides of 5 pixels or less no longer shrink; another round would change nothing.
-        if (next == size)
-            throw EImageError("Obrazu nie da się zmniejszyć do " + std::to_string(targetSize_) +
-                              " bajtów: nawet przy rozmiarze " + std::to_string(size.Width) + "x" +
-                              std::to_string(size.Height) + " plik jest większy.");
-        size = next;
-    }
+    const bool streamed = decoding || (IsJpegWriter(*NewWriter()) && !run.source.Empty());
+    const std::optional<std::size_t> fitting =
+        streamed ? FitStreamed(run, sizes, budget, decoding) : FitWhole(run, sizes, budget);
+    // Sides of 5 pixels or less no longer shrink; another round would change nothing.
+    if (!fitting)
+        throw EImageError("Obrazu nie da się zmniejszyć do " + std::to_string(targetSize_) +
+                          " bajtów: nawet przy rozmiarze " + std::to_string(sizes.back().Width) + "x" +
+                          std::to_string(sizes.back().Height) + " plik jest większy.");
 }
 
 void TImageProcessor::ResampleWorking(TRun& run, TSize size)
 {
-    run.working.SetSize(size.Width, size.Height);
-    ResampleLanczos(run.source, run.working);
+    run.working.SetSizeForOverwrite(size.Width, size.Height);
+    ResampleLanczos(run.source, run.working, {TInstructions::Fastest, run.sourceOpaque});
     run.workingResized = true;
 }
 
-bool TImageProcessor::FitsWhole(TRun& run, TSize size, std::size_t budget) const
+std::optional<std::size_t> TImageProcessor::FitWhole(TRun& run, const std::vector<TSize>& sizes,
+                                                     std::size_t budget) const
 {
-    if (size != SizeOf(run.source))
-        ResampleWorking(run, size);
-    Encode(run);
-    return run.file.size() <= budget;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            ResampleWorking(run, sizes[i]);
+        Encode(run);
+        if (run.file.size() <= budget)
+            return i;
+    }
+    return std::nullopt;
 }
 
-// The picture goes to the compressor a band at a time, and the round is given up as soon as the
-// file so far is larger than the budget: bytes are only ever added. At its own size the source
-// hands over its rows; any other size is resampled from the whole source band by band.
-bool TImageProcessor::FitsStreamed(TRun& run, TSize size, std::size_t budget) const
+std::optional<std::size_t> TImageProcessor::FitStreamed(TRun& run, const std::vector<TSize>& sizes, std::size_t budget,
+                                                        TJpegDecoder* decoding)
 {
-    const bool resized = size != SizeOf(run.source);
-    std::optional<TLanczosResampler> resampler;
-    if (resized)
-        resampler.emplace(run.source, size.Width, size.Height);
-    std::vector<TColor32> resampled;
-    TJpegCompressor compressor(size.Width, size.Height);
-    for (int y = 0; y < size.Height; y += kBandRows) {
-        const int count = std::min(kBandRows, size.Height - y);
-        compressor.WriteRows(resized ? ResampleBand(*resampler, y, count, resampled) : run.source.ScanLine(y), count);
-        if (compressor.BytesWritten() > budget)
-            return false;
+    TJpegRounds rounds(run.source, run.sourceOpaque, decoding, sizes, budget);
+    const std::optional<std::size_t> fitting = rounds.Run();
+    if (fitting) {
+        run.file = rounds.TakeFile();
+        run.workingResized = *fitting > 0;
+        if (run.workingResized)
+            run.working = rounds.TakePicture();
     }
-    TByteStream file = compressor.Finish();
-    if (file.size() > budget)
-        return false;
-    run.file = std::move(file);
-    if (resized) {
-        run.working.SetSize(size.Width, size.Height);
-        std::copy(resampled.begin(), resampled.end(), run.working.Bits());
-        run.workingResized = true;
-    }
-    return true;
+    return fitting;
 }
 
 void TImageProcessor::RescaleToFit(TRun& run) const

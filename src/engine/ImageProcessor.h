@@ -5,12 +5,14 @@
 #include "engine/FileIO.h"
 #include "engine/SizeRules.h"
 #include "engine/formats/Graphic.h"
+#include "engine/formats/Jpeg.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace licytex {
 
@@ -74,6 +76,7 @@ private:
     // The state of one run of Process, released with it on every path.
     struct TRun {
         TBitmap32 source;
+        bool sourceOpaque = false;  // every pixel of the source has alpha 255
         TBitmap32 working;
         bool workingResized = false;  // until then the source is the picture
         TByteStream file;             // the output file of the picture
@@ -82,12 +85,15 @@ private:
     };
 
     void Process();
+    bool DecodesWhileShrinking() const;
+    void LoadSource(TRun& run) const;
     std::unique_ptr<TGraphic> NewWriter() const;
     void Encode(TRun& run) const;
     static void ResampleWorking(TRun& run, TSize size);
-    void ShrinkToTargetSize(TRun& run) const;
-    bool FitsWhole(TRun& run, TSize size, std::size_t budget) const;
-    bool FitsStreamed(TRun& run, TSize size, std::size_t budget) const;
+    void ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const;
+    std::optional<std::size_t> FitWhole(TRun& run, const std::vector<TSize>& sizes, std::size_t budget) const;
+    static std::optional<std::size_t> FitStreamed(TRun& run, const std::vector<TSize>& sizes, std::size_t budget,
+                                                  TJpegDecoder* decoding);
     void RescaleToFit(TRun& run) const;
     void CreateTargetFolder() const;
 

@@ -1,12 +1,12 @@
 #include "engine/Lanczos.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <semaphore>
 #include <thread>
 #include <utility>
@@ -95,28 +95,7 @@ private:
 // Column windows are padded to whole AVX2 registers of 32-bit sums.
 constexpr std::size_t kColumnTapMultiple = 8;
 
-// Two source rows and their weights, the weights in the order pmaddwd multiplies a pair of
-// interleaved 16-bit values.
-struct TRowPair {
-    const std::uint8_t* Upper;
-    const std::uint8_t* Lower;
-    std::int16_t Weights[2];
-};
-
 const std::uint8_t* BytesOf(const TColor32* pixels) { return reinterpret_cast<const std::uint8_t*>(pixels); }
-
-// The rows of one output row's window two by two; an odd last row pairs with itself at weight 0.
-void PairRows(const TBitmap32& source, int first, std::span<const std::int16_t> weights, std::vector<TRowPair>& pairs)
-{
-    pairs.clear();
-    for (std::size_t k = 0; k < weights.size(); k += 2) {
-        const std::uint8_t* upper = BytesOf(source.ScanLine(first + int(k)));
-        if (k + 1 < weights.size())
-            pairs.push_back({upper, BytesOf(source.ScanLine(first + int(k) + 1)), {weights[k], weights[k + 1]}});
-        else
-            pairs.push_back({upper, upper, {weights[k], 0}});
-    }
-}
 
 // The source rows of a window summed with their weights: one plane of 32-bit sums per channel,
 // each as long as a source row and then padding that column windows may reach into at weight 0.
@@ -135,6 +114,79 @@ private:
     std::size_t stride_;
     std::vector<std::int32_t> sums_;
 };
+
+// Two source rows and their weights, the weights in the order pmaddwd multiplies a pair of
+// interleaved 16-bit values.
+struct TRowPair {
+    const std::uint8_t* Upper;
+    const std::uint8_t* Lower;
+    std::int16_t Weights[2];
+};
+
+// One source row times a weight that fits a signed byte, as VNNI (vpdpbusd) multiplies bytes:
+// Picks[c] holds the weight in byte c and 0 in the others, so that it picks channel c of each pixel.
+struct TByteTerm {
+    const std::uint8_t* Row;
+    std::int32_t Weight;
+    std::int32_t Picks[kChannels];
+};
+
+// Weights stay below 512, so no weight is cut into more signed-byte pieces than this.
+constexpr std::size_t kMostBytePieces = 5;
+
+// The window of source rows one output row is summed from, and the kernels' room to prepare it.
+struct TRowWindow {
+    const TBitmap32& Source;
+    int First;
+    std::span<const std::int16_t> Weights;
+};
+
+struct TRowScratch {
+    TRowScratch(int sourceWidth, std::size_t widestWindow) : Sums(sourceWidth)
+    {
+        Pairs.reserve(widestWindow / 2 + 1);
+        Terms.reserve(widestWindow * kMostBytePieces);
+    }
+
+    TRowSums Sums;
+    std::vector<TRowPair> Pairs;
+    std::vector<TByteTerm> Terms;
+};
+
+// The rows of one output row's window two by two; an odd last row pairs with itself at weight 0.
+void PairRows(const TRowWindow& window, std::vector<TRowPair>& pairs)
+{
+    pairs.clear();
+    const std::span<const std::int16_t> weights = window.Weights;
+    for (std::size_t k = 0; k < weights.size(); k += 2) {
+        const std::uint8_t* upper = BytesOf(window.Source.ScanLine(window.First + int(k)));
+        if (k + 1 < weights.size())
+            pairs.push_back(
+                {upper, BytesOf(window.Source.ScanLine(window.First + int(k) + 1)), {weights[k], weights[k + 1]}});
+        else
+            pairs.push_back({upper, upper, {weights[k], 0}});
+    }
+}
+
+// The rows of one output row's window with their weights cut into signed-byte pieces that add up
+// to the weight; rows of weight 0 are left out.
+void SplitIntoByteTerms(const TRowWindow& window, std::vector<TByteTerm>& terms)
+{
+    constexpr int kByteLow = -128;
+    constexpr int kByteHigh = 127;
+    terms.clear();
+    for (std::size_t k = 0; k < window.Weights.size(); ++k) {
+        const std::uint8_t* row = BytesOf(window.Source.ScanLine(window.First + int(k)));
+        for (int rest = window.Weights[k]; rest != 0;) {
+            const int piece = std::clamp(rest, kByteLow, kByteHigh);
+            TByteTerm term{row, piece, {}};
+            for (std::size_t c = 0; c < kChannels; ++c)
+                term.Picks[c] = std::int32_t(std::uint32_t(std::uint8_t(piece)) << (8 * c));
+            terms.push_back(term);
+            rest -= piece;
+        }
+    }
+}
 
 std::uint8_t ToChannel(std::int32_t sum) { return std::uint8_t(std::clamp(sum >> 16, 0, 255)); }
 
@@ -165,23 +217,28 @@ void SumRowRange(std::span<const TRowPair> pairs, std::size_t begin, std::size_t
     }
 }
 
-void SumRowsPortable(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums)
+void SumRowsPortable(const TRowWindow& window, TRowScratch& scratch)
 {
-    SumRowRange(pairs, 0, width, sums);
+    PairRows(window, scratch.Pairs);
+    SumRowRange(scratch.Pairs, 0, std::size_t(window.Source.Width()), scratch.Sums);
 }
 
-// Each output pixel of one row from the row sums: per channel Σ weight·sum, floored (>> 16) and clamped.
-void FilterColumnsPortable(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out)
+// Each output pixel of one row from the row sums: per channel Σ weight·sum, floored (>> 16) and
+// clamped. Channels from kFiltered on are not filtered: they are the alpha of an opaque source.
+template <std::size_t kFiltered>
+void FilterColumnsPortable(const TRowSums& sums, const TTapWindows& columns, TColor32* out)
 {
     for (int x = 0; x < columns.OutputLength(); ++x) {
         const std::span<const std::int16_t> weights = columns.WeightsOf(x);
-        for (std::size_t c = 0; c < kChannels; ++c) {
+        TColor32 pixel = kFiltered < kChannels ? kAlphaMask : 0u;
+        for (std::size_t c = 0; c < kFiltered; ++c) {
             const std::int32_t* window = sums.Plane(c) + columns.FirstOf(x);
             std::int32_t sum = 0;
             for (std::size_t k = 0; k < weights.size(); ++k)
                 sum += weights[k] * window[k];
-            out[std::size_t(x) * kChannels + c] = ToChannel(sum);
+            pixel |= TColor32{ToChannel(sum)} << (8 * c);
         }
+        out[x] = pixel;
     }
 }
 
@@ -232,17 +289,65 @@ struct TEightPixelSums {
 
 // SumRowsPortable for whole blocks of 8 pixels, each block summed over all rows in registers; the
 // rest of the row goes the portable way.
-[[gnu::target("avx2")]] void SumRowsAvx2(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums)
+[[gnu::target("avx2")]] void SumRowsAvx2(const TRowWindow& window, TRowScratch& scratch)
 {
     constexpr std::size_t kBlockPixels = 8;
+    PairRows(window, scratch.Pairs);
+    const std::size_t width = std::size_t(window.Source.Width());
     std::size_t x = 0;
     for (; x + kBlockPixels <= width; x += kBlockPixels) {
         TEightPixelSums eight{};
-        for (const TRowPair& pair : pairs)
+        for (const TRowPair& pair : scratch.Pairs)
             AddPair(pair, x * kChannels, eight);
-        Store(eight, sums, x);
+        Store(eight, scratch.Sums, x);
     }
-    SumRowRange(pairs, x, width, sums);
+    SumRowRange(scratch.Pairs, x, width, scratch.Sums);
+}
+
+// The row sums of channels [0, kFiltered) with AVX-VNNI: each term's row multiplied by its byte
+// weight and added in one instruction per channel, the channel picked by the weight's place in the
+// 4-byte pixel. Needs no shuffling, and skips the alpha of an opaque source. Blocks of 16 pixels
+// are summed over all terms in registers; the rest of the row one pixel at a time.
+template <std::size_t kFiltered>
+[[gnu::target("avx2,avxvnni")]] void SumRowsVnni(const TRowWindow& window, TRowScratch& scratch)
+{
+    constexpr std::size_t kVectors = 2;
+    constexpr std::size_t kBlockPixels = 8 * kVectors;
+    // Each term reads a row of its own, more rows than the processor fetches ahead by itself.
+    constexpr std::size_t kPrefetchPixels = 8 * kBlockPixels;
+    SplitIntoByteTerms(window, scratch.Terms);
+    const std::size_t width = std::size_t(window.Source.Width());
+    std::size_t x = 0;
+    for (; x + kBlockPixels <= width; x += kBlockPixels) {
+        const std::size_t ahead = std::min(x + kPrefetchPixels, width - 1) * kChannels;
+        __m256i sums[kVectors][kFiltered] = {};
+        for (const TByteTerm& term : scratch.Terms) {
+            _mm_prefetch(reinterpret_cast<const char*>(term.Row + ahead), _MM_HINT_T0);
+            __m256i pixels[kVectors];
+#pragma GCC unroll 2
+            for (std::size_t v = 0; v < kVectors; ++v)
+                pixels[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(term.Row + (x + 8 * v) * kChannels));
+#pragma GCC unroll 4
+            for (std::size_t c = 0; c < kFiltered; ++c) {
+                const __m256i pick = _mm256_set1_epi32(term.Picks[c]);
+#pragma GCC unroll 2
+                for (std::size_t v = 0; v < kVectors; ++v)
+                    sums[v][c] = _mm256_dpbusd_avx_epi32(sums[v][c], pixels[v], pick);
+            }
+        }
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < kFiltered; ++c)
+#pragma GCC unroll 2
+            for (std::size_t v = 0; v < kVectors; ++v)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.Sums.Plane(c) + x + 8 * v), sums[v][c]);
+    }
+    for (; x < width; ++x)
+        for (std::size_t c = 0; c < kFiltered; ++c) {
+            std::int32_t sum = 0;
+            for (const TByteTerm& term : scratch.Terms)
+                sum += term.Weight * term.Row[x * kChannels + c];
+            scratch.Sums.Plane(c)[x] = sum;
+        }
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i MultiplyAdd(__m256i sum, const std::int32_t* values,
@@ -253,46 +358,57 @@ struct TEightPixelSums {
 }
 
 // FilterColumnsPortable eight taps at a time, one register per channel.
-[[gnu::target("avx2")]] void FilterColumnsAvx2(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out)
+template <std::size_t kFiltered>
+[[gnu::target("avx2")]] void FilterColumnsAvx2(const TRowSums& sums, const TTapWindows& columns, TColor32* out)
 {
+    // An unfiltered alpha sums to 0 here and is set afterwards.
+    constexpr std::uint32_t kUnfilteredAlpha = kFiltered < kChannels ? kAlphaMask : 0u;
+    const std::size_t stride = sums.Stride();
     for (int x = 0; x < columns.OutputLength(); ++x) {
         const std::span<const std::int16_t> weights = columns.WeightsOf(x);
         const std::int32_t* blue = sums.Plane(0) + columns.FirstOf(x);
-        const std::size_t stride = sums.Stride();
-        __m256i blueSum = _mm256_setzero_si256(), greenSum = blueSum, redSum = blueSum, alphaSum = blueSum;
+        __m256i channelSums[kChannels] = {};
         for (std::size_t k = 0; k < weights.size(); k += kColumnTapMultiple) {
             const __m256i eight =
                 _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights.data() + k)));
-            blueSum = MultiplyAdd(blueSum, blue + k, eight);
-            greenSum = MultiplyAdd(greenSum, blue + stride + k, eight);
-            redSum = MultiplyAdd(redSum, blue + 2 * stride + k, eight);
-            alphaSum = MultiplyAdd(alphaSum, blue + 3 * stride + k, eight);
+#pragma GCC unroll 4
+            for (std::size_t c = 0; c < kFiltered; ++c)
+                channelSums[c] = MultiplyAdd(channelSums[c], blue + c * stride + k, eight);
         }
         // Pairwise adds leave the four channel sums of each lane in order; the lanes add up.
-        const __m256i lanes =
-            _mm256_hadd_epi32(_mm256_hadd_epi32(blueSum, greenSum), _mm256_hadd_epi32(redSum, alphaSum));
+        const __m256i lanes = _mm256_hadd_epi32(_mm256_hadd_epi32(channelSums[0], channelSums[1]),
+                                                _mm256_hadd_epi32(channelSums[2], channelSums[3]));
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
         // >> 16 floors; the two saturating packs clamp to 0..255 as ToChannel does.
         sum = _mm_srai_epi32(sum, 16);
-        const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum)));
-        std::memcpy(out + std::size_t(x) * kChannels, &pixel, sizeof pixel);
+        out[x] = TColor32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum))) | kUnfilteredAlpha;
     }
 }
 
 #endif
 
 struct TKernels {
-    void (*SumRows)(std::span<const TRowPair> pairs, std::size_t width, TRowSums& sums);
-    void (*FilterColumns)(const TRowSums& sums, const TTapWindows& columns, std::uint8_t* out);
+    void (*SumRows)(const TRowWindow& window, TRowScratch& scratch);
+    void (*FilterColumns)(const TRowSums& sums, const TTapWindows& columns, TColor32* out);
 };
 
+template <std::size_t kFiltered>
 TKernels KernelsFor(TInstructions instructions)
 {
 #if defined(__x86_64__)
-    if (instructions == TInstructions::Fastest && __builtin_cpu_supports("avx2"))
-        return {SumRowsAvx2, FilterColumnsAvx2};
+    if (instructions != TInstructions::Portable && __builtin_cpu_supports("avx2")) {
+        if (instructions == TInstructions::Fastest && __builtin_cpu_supports("avxvnni"))
+            return {SumRowsVnni<kFiltered>, FilterColumnsAvx2<kFiltered>};
+        return {SumRowsAvx2, FilterColumnsAvx2<kFiltered>};
+    }
 #endif
-    return {SumRowsPortable, FilterColumnsPortable};
+    return {SumRowsPortable, FilterColumnsPortable<kFiltered>};
+}
+
+TKernels KernelsFor(const TResampling& resampling)
+{
+    return resampling.OpaqueSource ? KernelsFor<kChannels - 1>(resampling.Instructions)
+                                   : KernelsFor<kChannels>(resampling.Instructions);
 }
 
 // A second thread that runs part 1 of each job while the calling thread runs part 0.
@@ -379,22 +495,32 @@ TTapTable::TTapTable(int sourceLength, int outputLength)
 
 class TLanczosResampler::TState {
 public:
-    TState(const TBitmap32& source, int width, int height, TInstructions instructions)
-        : source_(source), kernels_(KernelsFor(instructions))
+    TState(const TBitmap32& source, int width, int height, const TResampling& resampling)
+        : source_(source), kernels_(KernelsFor(resampling))
     {
-        workers_.Run([&](int part) {
+        if (resampling.SplitBands)
+            workers_.emplace();
+        RunParts([&](int part) {
             if (part == 0)
                 rows_ = TTapWindows(TTapTable(source.Height(), height), 1);
             else
                 columns_ = TTapWindows(TTapTable(source.Width(), width), kColumnTapMultiple);
         });
         // Everything a row needs is allocated here: the threads never allocate.
-        for (TScratch& scratch : scratch_)
-            scratch.Pairs.reserve(rows_.WidestWindow() / 2 + 1);
+        for (int part = 0; part < 2; ++part)
+            scratch_.emplace_back(source.Width(), rows_.WidestWindow());
     }
 
     int Width() const { return columns_.OutputLength(); }
     int Height() const { return rows_.OutputLength(); }
+
+    int SourceRowsNeeded(int firstRow, int rowCount) const
+    {
+        int needed = 0;
+        for (int y = firstRow; y < firstRow + rowCount; ++y)
+            needed = std::max(needed, rows_.FirstOf(y) + int(rows_.WeightsOf(y).size()));
+        return needed;
+    }
 
     void ResampleRows(int firstRow, int rowCount, TColor32* rows)
     {
@@ -403,21 +529,26 @@ public:
             ResamplePart(0);
             ResamplePart(1);
         } else {
-            workers_.Run(resampleBand_);
+            RunParts(resampleBand_);
         }
     }
 
 private:
-    struct TScratch {
-        explicit TScratch(int sourceWidth) : Sums(sourceWidth) {}
-        TRowSums Sums;
-        std::vector<TRowPair> Pairs;
-    };
     struct TBand {
         int FirstRow = 0;
         int RowCount = 0;
         TColor32* Rows = nullptr;
     };
+
+    void RunParts(const std::function<void(int part)>& work)
+    {
+        if (workers_) {
+            workers_->Run(work);
+        } else {
+            work(0);
+            work(1);
+        }
+    }
 
     // Part 0 is the upper half of the band, part 1 the rest.
     void ResamplePart(int part)
@@ -429,25 +560,24 @@ private:
                         band_.Rows + std::size_t(i) * std::size_t(Width()));
     }
 
-    void ResampleRow(int y, TScratch& scratch, TColor32* out) const
+    void ResampleRow(int y, TRowScratch& scratch, TColor32* out) const
     {
-        PairRows(source_, rows_.FirstOf(y), rows_.WeightsOf(y), scratch.Pairs);
-        kernels_.SumRows(scratch.Pairs, std::size_t(source_.Width()), scratch.Sums);
-        kernels_.FilterColumns(scratch.Sums, columns_, reinterpret_cast<std::uint8_t*>(out));
+        kernels_.SumRows({source_, rows_.FirstOf(y), rows_.WeightsOf(y)}, scratch);
+        kernels_.FilterColumns(scratch.Sums, columns_, out);
     }
 
     const TBitmap32& source_;
     const TKernels kernels_;
-    TWorkerPair workers_;
+    std::optional<TWorkerPair> workers_;
     TTapWindows columns_;
     TTapWindows rows_;
-    std::array<TScratch, 2> scratch_{TScratch(source_.Width()), TScratch(source_.Width())};
+    std::vector<TRowScratch> scratch_;  // one per part
     TBand band_;
     const std::function<void(int part)> resampleBand_ = [this](int part) { ResamplePart(part); };
 };
 
-TLanczosResampler::TLanczosResampler(const TBitmap32& source, int width, int height, TInstructions instructions)
-    : state_(std::make_unique<TState>(source, width, height, instructions))
+TLanczosResampler::TLanczosResampler(const TBitmap32& source, int width, int height, TResampling resampling)
+    : state_(std::make_unique<TState>(source, width, height, resampling))
 {
 }
 
@@ -456,12 +586,17 @@ TLanczosResampler::~TLanczosResampler() = default;
 int TLanczosResampler::Width() const { return state_->Width(); }
 int TLanczosResampler::Height() const { return state_->Height(); }
 
+int TLanczosResampler::SourceRowsNeeded(int firstRow, int rowCount) const
+{
+    return state_->SourceRowsNeeded(firstRow, rowCount);
+}
+
 void TLanczosResampler::ResampleRows(int firstRow, int rowCount, TColor32* rows)
 {
     state_->ResampleRows(firstRow, rowCount, rows);
 }
 
-void ResampleLanczos(const TBitmap32& source, TBitmap32& target, TInstructions instructions)
+void ResampleLanczos(const TBitmap32& source, TBitmap32& target, TResampling resampling)
 {
     if (source.Width() == target.Width() && source.Height() == target.Height()) {
         target = source;
@@ -469,7 +604,7 @@ void ResampleLanczos(const TBitmap32& source, TBitmap32& target, TInstructions i
     }
     if (source.Empty() || target.Empty())
         return;
-    TLanczosResampler(source, target.Width(), target.Height(), instructions)
+    TLanczosResampler(source, target.Width(), target.Height(), resampling)
         .ResampleRows(0, target.Height(), target.Bits());
 }
 

@@ -1,6 +1,7 @@
-// The job against the same job done the plain way: every round resamples the whole source with
-// the reference resampler and encodes the whole picture with the output format's writer. The fast
-// job streams JPEG rounds band by band and gives them up early; its files must not differ by a byte.
+// The job against the same job done the plain way: the source decoded whole, then every round
+// resampling the whole source with the reference resampler and encoding the whole picture with the
+// output format's writer. The fast job runs JPEG rounds band by band, side by side, gives them up
+// early and decodes a JPEG source as they go; its files must not differ by a byte.
 
 #include "engine/Blend.h"
 #include "engine/ImageError.h"
@@ -37,6 +38,19 @@ TBitmap32 Load(const std::string& path)
     TBitmap32 picture;
     FileFormatList().LoadRaster(path, picture);
     return picture;
+}
+
+bool IsOpaque(const TBitmap32& picture) { return picture == test::Opaque(picture); }
+
+// What loading the file fails with.
+std::string LoadError(const std::string& path)
+{
+    try {
+        Load(path);
+    } catch (const EImageError& error) {
+        return error.what();
+    }
+    return "";
 }
 
 struct TPlainRound {
@@ -77,9 +91,23 @@ std::vector<TPlainRound> AllPlainRounds(const TBitmap32& source, const std::stri
 class ImageProcessorPlainJobTest : public ::testing::Test {
 protected:
     // Writes the picture as the job's source and returns what the job loads from it.
-    TBitmap32 UseSource(const TBitmap32& picture) const
+    TBitmap32 UseSource(const TBitmap32& picture)
     {
+        source_ = folder_.File("source.bmp");
         test::WritePicture(picture, source_);
+        return Load(source_);
+    }
+
+    void SetJpegSource(const TByteStream& file)
+    {
+        source_ = folder_.File("source.jpg");
+        WriteFileReplacing(source_, file);
+    }
+
+    // Makes the JPEG file the job's source and returns what the job loads from it.
+    TBitmap32 UseJpegSource(const TByteStream& file)
+    {
+        SetJpegSource(file);
         return Load(source_);
     }
 
@@ -123,7 +151,7 @@ protected:
     }
 
     test::TTempDir folder_;
-    std::string source_ = folder_.File("source.bmp");
+    std::string source_;
 };
 
 TEST_F(ImageProcessorPlainJobTest, WritesTheFileOfThePlainJob)
@@ -136,24 +164,78 @@ TEST_F(ImageProcessorPlainJobTest, WritesTheFileOfThePlainJob)
         double budgetShare;  // of the file at full size
         std::optional<TSize> fit;
     };
+    // The resampler leaves the alpha of an opaque source out of the filtering: sources with and
+    // without transparent pixels go through both the streamed JPEG rounds and the whole rounds.
     const Case cases[] = {
         {"photo, a third", photo, ".jpg", 0.33, {}},
         {"photo, a tenth, fitted into 64x64", photo, ".jpg", 0.1, TSize{64, 64}},
         {"noise", test::PatternBitmap(250, 170, 5), ".jpg", 0.2, {}},
+        {"opaque noise", test::Opaque(test::PatternBitmap(250, 170, 5)), ".jpg", 0.2, {}},
         {"noise of odd sides", test::PatternBitmap(97, 61), ".jpg", 0.5, {}},
         {"a strip three rows high", test::PatternBitmap(211, 3), ".jpg", 0.4, {}},
         {"a column three pixels wide", test::PatternBitmap(3, 157), ".jpg", 0.4, {}},
         {"fits at full size", test::PatternBitmap(100, 40), ".jpg", 1.0, {}},
         {"no size small enough", test::PatternBitmap(60, 40), ".jpg", 0.0, {}},
         {"gradient to BMP", test::GradientBitmap(123, 77), ".bmp", 0.5, {}},
+        {"opaque noise to BMP", test::Opaque(test::PatternBitmap(97, 61, 7)), ".bmp", 0.5, {}},
         {"photo to PNG, fitted into 80x50", photo, ".png", 0.4, TSize{80, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TBitmap32 source = UseSource(c.picture);
+        ASSERT_EQ(IsOpaque(source), IsOpaque(c.picture)) << "the source file keeps its alpha";
         const auto budget = std::size_t(double(EncodedAs(source, c.extension).size()) * c.budgetShare);
         ExpectSameAsPlainJob(source, budget, c.extension, c.fit);
     }
+}
+
+// A JPEG source fitted as a JPEG file is decoded while the rounds run, each band as soon as the
+// source rows it needs are there; truncated files decode as the reader decodes them, and the other
+// kinds of file (progressive, grey, CMYK) go the same way.
+TEST_F(ImageProcessorPlainJobTest, AJpegSourceDecodedAsTheRoundsGoGivesTheFileOfThePlainJob)
+{
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 301, 203);
+    const TByteStream photoFile = EncodedAs(photo, ".jpg");
+    const TByteStream cutPhotoFile(photoFile.begin(), photoFile.begin() + photoFile.size() * 6 / 10);
+    const struct {
+        const char* name;
+        TByteStream file;
+    } sources[] = {
+        {"photo", photoFile},
+        {"photo cut off at 60%", cutPhotoFile},
+        {"progressive", ReadWholeFile(test::DataFile("jpeg/progressive.jpg"))},
+        {"grey", ReadWholeFile(test::DataFile("jpeg/grey.jpg"))},
+        {"CMYK", ReadWholeFile(test::DataFile("jpeg/cmyk.jpg"))},
+    };
+    for (const auto& [name, file] : sources) {
+        for (const double budgetShare : {0.3, 0.0}) {
+            SCOPED_TRACE(std::string(name) + ", budget share " + std::to_string(budgetShare));
+            const TBitmap32 source = UseJpegSource(file);
+            const auto budget = std::size_t(double(EncodedAs(source, ".jpg").size()) * budgetShare);
+            ExpectSameAsPlainJob(source, budget, ".jpg");
+        }
+    }
+    // Fitted afterwards from the whole source.
+    const TBitmap32 source = UseJpegSource(photoFile);
+    ExpectSameAsPlainJob(source, EncodedAs(source, ".jpg").size() / 5, ".jpg", TSize{90, 90});
+}
+
+// Decoding the whole source first, the plain job meets a decoding error before any round. Here the
+// error comes at the very end of the file, after rounds that fit; it is still the job's error.
+TEST_F(ImageProcessorPlainJobTest, AJpegSourcesErrorAfterItsLastRowIsTheJobsError)
+{
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 301, 203);
+    TByteStream file = EncodedAs(photo, ".jpg");
+    // A second start-of-image marker where the end-of-image marker was: libjpeg reads it once
+    // every row is decoded.
+    file.back() = 0xD8;
+    file.insert(file.end(), {0xFF, 0xD9});
+    SetJpegSource(file);
+    const std::string message = LoadError(source_);
+    ASSERT_THAT(message, ::testing::StartsWith("JPEG error #"));
+    TImageProcessor job;
+    Configure(job, EncodedAs(photo, ".jpg").size() / 3, ".jpg");
+    EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq(message)));
 }
 
 TEST_F(ImageProcessorPlainJobTest, ABudgetMetExactlyEndsTheRoundsThere)

@@ -1,9 +1,12 @@
 #include "engine/Lanczos.h"
+#include "support/CodecTesting.h"
 #include "support/ReferenceLanczos.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -81,11 +84,19 @@ TEST(Lanczos, ChannelsAreFlooredAndClampedAsWorkedOutByHand)
     EXPECT_EQ(target.Pixel(2, 0), 0xD8D8D8D8u);  // 216.4 floors to 216
 }
 
-constexpr TInstructions kInstructionSets[] = {TInstructions::Fastest, TInstructions::Portable};
+constexpr TInstructions kInstructionSets[] = {TInstructions::Fastest, TInstructions::Avx2, TInstructions::Portable};
 
 const char* NameOf(TInstructions instructions)
 {
-    return instructions == TInstructions::Fastest ? "fastest" : "portable";
+    switch (instructions) {
+    case TInstructions::Fastest:
+        return "fastest";
+    case TInstructions::Avx2:
+        return "AVX2";
+    case TInstructions::Portable:
+        return "portable";
+    }
+    return "?";
 }
 
 TEST(Lanczos, ResamplingMatchesTheReferenceBitForBit)
@@ -109,36 +120,61 @@ TEST(Lanczos, ResamplingMatchesTheReferenceBitForBit)
         {300, 3, 11, 3},   // windows of hundreds of columns
     };
     for (const Case& c : cases) {
-        const TBitmap32 source = test::PatternBitmap(c.sourceWidth, c.sourceHeight, c.width);
-        const TBitmap32 expected = test::ReferenceResample(source, c.width, c.height);
-        for (const TInstructions instructions : kInstructionSets) {
-            TBitmap32 target(c.width, c.height);
-            ResampleLanczos(source, target, instructions);
-            EXPECT_EQ(target, expected) << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x"
-                                        << c.height << ", " << NameOf(instructions);
+        const TBitmap32 anyAlpha = test::PatternBitmap(c.sourceWidth, c.sourceHeight, c.width);
+        // An opaque source is resampled without filtering its alpha.
+        for (const bool opaque : {false, true}) {
+            const TBitmap32 source = opaque ? test::Opaque(anyAlpha) : anyAlpha;
+            const TBitmap32 expected = test::ReferenceResample(source, c.width, c.height);
+            for (const TInstructions instructions : kInstructionSets) {
+                TBitmap32 target(c.width, c.height);
+                ResampleLanczos(source, target, {instructions, opaque});
+                EXPECT_EQ(target, expected) << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.width << "x"
+                                            << c.height << ", " << NameOf(instructions) << (opaque ? ", opaque" : "");
+            }
         }
     }
 }
 
-// Each band is split between two threads; every row must come out the same whichever band and
+// A band may be split between two threads; every row must come out the same whichever band and
 // thread computes it, in whatever order the bands are asked for.
 TEST(Lanczos, BandsOfAnyHeightInAnyOrderMakeTheSamePicture)
 {
     const TBitmap32 source = test::PatternBitmap(45, 38, 3);
     const TBitmap32 expected = test::ReferenceResample(source, 27, 23);
     for (const TInstructions instructions : kInstructionSets) {
-        for (const int bandRows : {1, 2, 5, 16, 23}) {
-            for (const bool bottomUp : {false, true}) {
-                TLanczosResampler resampler(source, 27, 23, instructions);
-                TBitmap32 target(27, 23);
-                const int bands = (23 + bandRows - 1) / bandRows;
-                for (int i = 0; i < bands; ++i) {
-                    const int first = (bottomUp ? bands - 1 - i : i) * bandRows;
-                    resampler.ResampleRows(first, std::min(bandRows, 23 - first), target.ScanLine(first));
+        for (const bool split : {true, false}) {
+            for (const int bandRows : {1, 2, 5, 16, 23}) {
+                for (const bool bottomUp : {false, true}) {
+                    TLanczosResampler resampler(source, 27, 23, {instructions, false, split});
+                    TBitmap32 target(27, 23);
+                    const int bands = (23 + bandRows - 1) / bandRows;
+                    for (int i = 0; i < bands; ++i) {
+                        const int first = (bottomUp ? bands - 1 - i : i) * bandRows;
+                        resampler.ResampleRows(first, std::min(bandRows, 23 - first), target.ScanLine(first));
+                    }
+                    EXPECT_EQ(target, expected) << "bands of " << bandRows << (bottomUp ? " bottom up, " : ", ")
+                                                << (split ? "split, " : "") << NameOf(instructions);
                 }
-                EXPECT_EQ(target, expected)
-                    << "bands of " << bandRows << (bottomUp ? " bottom up, " : ", ") << NameOf(instructions);
             }
+        }
+    }
+}
+
+// A band may be made as soon as the source rows it reports are there: the last row any of its
+// rows' taps reaches, edges clamped, and not one more.
+TEST(Lanczos, ABandNeedsTheSourceRowsDownToItsLastTap)
+{
+    const std::pair<int, int> heights[] = {{300, 273}, {300, 31}, {40, 3}, {17, 40}, {25, 25}};
+    for (const auto& [sourceHeight, height] : heights) {
+        const TLanczosResampler resampler(test::PatternBitmap(7, sourceHeight), 5, height);
+        for (int first = 0; first < height; first += 4) {
+            const int count = std::min(4, height - first);
+            int lastTap = 0;
+            for (int y = first; y < first + count; ++y)
+                for (const auto& tap : test::ReferenceTaps(sourceHeight, height, y))
+                    lastTap = std::max(lastTap, tap.first);
+            ASSERT_EQ(resampler.SourceRowsNeeded(first, count), lastTap + 1)
+                << sourceHeight << "->" << height << " rows " << first << "+" << count;
         }
     }
 }

@@ -106,12 +106,12 @@ void ChooseDecoding(jpeg_decompress_struct& info)
     info.out_color_space = HoldsInk(info) ? JCS_CMYK : JCS_EXT_BGRA;
 }
 
-void ReadRows(TJpegSession<jpeg_decompress_struct>& jpeg, TBitmap32& image)
+void ReadRows(TJpegSession<jpeg_decompress_struct>& jpeg, TBitmap32& image, int count)
 {
     jpeg_decompress_struct& info = jpeg.Info();
     const bool ink = info.out_color_space == JCS_CMYK;
     std::vector<JSAMPLE> inkRow(ink ? std::size_t(info.output_width) * 4 : 0);
-    while (info.output_scanline < info.output_height) {
+    for (int row = 0; row < count && info.output_scanline < info.output_height; ++row) {
         TColor32* pixels = image.ScanLine(int(info.output_scanline));
         JSAMPROW target = ink ? inkRow.data() : reinterpret_cast<JSAMPROW>(pixels);
         jpeg.Run([&] { jpeg_read_scanlines(&info, &target, 1); });
@@ -183,9 +183,13 @@ private:
 
 }  // namespace
 
-TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
+struct TJpegDecoder::TState {
+    TJpegSession<jpeg_decompress_struct> Jpeg;
+};
+
+TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file) : state_(std::make_unique<TState>())
 {
-    TJpegSession<jpeg_decompress_struct> jpeg;
+    TJpegSession<jpeg_decompress_struct>& jpeg = state_->Jpeg;
     jpeg_decompress_struct& info = jpeg.Info();
     jpeg.Run([&] {
         jpeg_mem_src(&info, file.data(), file.size());
@@ -194,10 +198,29 @@ TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
     TBitmap32::CheckSize(info.image_width, info.image_height);
     ChooseDecoding(info);
     jpeg.Run([&] { jpeg_start_decompress(&info); });
+}
+
+TJpegDecoder::~TJpegDecoder() = default;
+
+int TJpegDecoder::Width() const { return int(state_->Jpeg.Info().output_width); }
+int TJpegDecoder::Height() const { return int(state_->Jpeg.Info().output_height); }
+int TJpegDecoder::RowsDecoded() const { return int(state_->Jpeg.Info().output_scanline); }
+
+void TJpegDecoder::DecodeRows(TBitmap32& raster, int count) { ReadRows(state_->Jpeg, raster, count); }
+
+void TJpegDecoder::Finish()
+{
+    state_->Jpeg.Run([&] { jpeg_finish_decompress(&state_->Jpeg.Info()); });
+}
+
+TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
+{
+    TJpegDecoder decoder(file);
     TDecodedPicture picture;
-    picture.Image.SetSize(int(info.output_width), int(info.output_height));
-    ReadRows(jpeg, picture.Image);
-    jpeg.Run([&] { jpeg_finish_decompress(&info); });
+    picture.Image.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+    decoder.DecodeRows(picture.Image, decoder.Height());
+    decoder.Finish();
+    picture.Opaque = true;
     return picture;
 }
 
@@ -242,6 +265,8 @@ TByteStream TJpegCompressor::Finish()
     state_->Jpeg.Run([&] { jpeg_finish_compress(&state_->Jpeg.Info()); });
     return state_->Destination.TakeBytes();
 }
+
+bool ReadsJpeg(const TFormatClass& formatClass) { return formatClass.Read == ReadJpeg; }
 
 bool IsJpegWriter(const TGraphic& writer) { return dynamic_cast<const TJpegWriter*>(&writer) != nullptr; }
 

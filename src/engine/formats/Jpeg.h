@@ -5,9 +5,36 @@
 #include "engine/formats/Graphic.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace licytex {
+
+// Decodes a JPEG file exactly as the JPEG reader does, a few rows at a time, into a raster of the
+// caller's, so that a caller can use the rows decoded so far. Every pixel comes out with alpha 255.
+class TJpegDecoder {
+public:
+    // Reads the header; fails as the reader does. The file must outlive the decoder.
+    explicit TJpegDecoder(std::span<const std::uint8_t> file);
+    ~TJpegDecoder();
+    TJpegDecoder(const TJpegDecoder&) = delete;
+    TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+
+    int Width() const;
+    int Height() const;
+    int RowsDecoded() const;
+
+    // Decodes up to count more rows, top down, into raster, which is Width() × Height(). Fails as
+    // the reader does.
+    void DecodeRows(TBitmap32& raster, int count);
+    // Once every row is decoded, reads the rest of the file. Fails as the reader does.
+    void Finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 // Compresses a picture row by row exactly as the JPEG writer does. The bytes produced so far are
 // always the start of the finished file, so a caller may give up as soon as they pass a limit.
@@ -28,6 +55,9 @@ private:
     struct TState;
     std::unique_ptr<TState> state_;
 };
+
+// Whether the format class reads its files with the JPEG reader, as TJpegDecoder does.
+bool ReadsJpeg(const TFormatClass& formatClass);
 
 // Whether the writer is the one the format table hands out for JPEG files, whose files
 // TJpegCompressor can make row by row.

@@ -60,7 +60,8 @@ void ConvertToRaster(TDecodedPicture&& decoded, TRasterRule rule, TBitmap32& ras
         ConvertTwoPasses(decoded);
         break;
     case TRasterRule::Drawn:
-        ConvertDrawn(decoded, raster);
+        if (!decoded.Opaque)
+            ConvertDrawn(decoded, raster);
         break;
     }
     raster = std::move(decoded.Image);

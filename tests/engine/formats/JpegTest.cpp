@@ -1,3 +1,4 @@
+#include "engine/formats/Jpeg.h"
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
@@ -101,6 +102,30 @@ TEST(JpegReader, DecodesLikeDjpeg)
         const TDecodedPicture picture = ReadJpeg(Fixture(name));
         EXPECT_TRUE(test::SamePixels(picture.Image, DecodedByDjpeg(FixturePath(name), kDjpegSucceeded)));
         EXPECT_FALSE(picture.HasAlphaByte);
+        // Every pixel drawn opaque: the raster rule takes the picture as it is.
+        EXPECT_TRUE(picture.Opaque);
+        EXPECT_EQ(picture.Image, test::Opaque(picture.Image));
+    }
+}
+
+// The job decodes its source a few rows at a time while it already resamples the rows decoded.
+TEST(JpegReader, DecodingAFewRowsAtATimeGivesThePictureOfTheReader)
+{
+    for (const char* name : {"baseline-420.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg"}) {
+        for (const int step : {1, 7}) {
+            SCOPED_TRACE(std::string(name) + " by " + std::to_string(step));
+            const TByteStream file = Fixture(name);
+            TJpegDecoder decoder(file);
+            TBitmap32 picture;
+            picture.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+            while (decoder.RowsDecoded() < decoder.Height()) {
+                const int before = decoder.RowsDecoded();
+                decoder.DecodeRows(picture, step);
+                ASSERT_EQ(decoder.RowsDecoded(), std::min(before + step, decoder.Height()));
+            }
+            decoder.Finish();
+            EXPECT_EQ(picture, ReadJpeg(file).Image);
+        }
     }
 }
 
@@ -117,6 +142,7 @@ TEST(JpegReader, TruncatedFileDecodesAtFullSize)
         WriteFileReplacing(headPath, head);
         const TBitmap32 picture = ReadJpeg(head).Image;
         EXPECT_TRUE(test::SamePixels(picture, DecodedByDjpeg(headPath, kDjpegWarned)));
+        EXPECT_EQ(picture, test::Opaque(picture));
         EXPECT_FALSE(picture == ReadJpeg(whole).Image);
     }
 }

@@ -1,0 +1,87 @@
+#include "engine/JpegRounds.h"
+#include "engine/ImageError.h"
+#include "engine/formats/Codecs.h"
+#include "engine/formats/FileFormatList.h"
+#include "support/CodecTesting.h"
+#include "support/ReferenceLanczos.h"
+#include "support/TestData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace licytex {
+namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+// A photo large enough to take many turns of decoding.
+TByteStream PhotoFile()
+{
+    const TBitmap32 photo =
+        test::ReferenceResample(ReadJpeg(ReadWholeFile(test::DataFile("jpeg/baseline-420.jpg"))).Image, 301, 203);
+    return test::Encode(*FileFormatList().NewEncoder("x.jpg"), photo);
+}
+
+// A size the compressor refuses (JPEG sides stop at 65500): the round fails as it starts, most
+// likely while the source is still being decoded.
+constexpr TSize kRefusedSize{70000, 1};
+
+std::string RefusedSizeError()
+{
+    try {
+        TJpegCompressor(kRefusedSize.Width, kRefusedSize.Height);
+    } catch (const EImageError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string ReadError(const TByteStream& file)
+{
+    try {
+        ReadJpeg(file);
+    } catch (const EImageError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// The plain job decodes the whole source before any round: a round's own error comes only once the
+// source is decoded, and a decoding error comes first.
+TEST(JpegRounds, ARoundsErrorComesOnceTheSourceIsDecodedWhole)
+{
+    const TByteStream file = PhotoFile();
+    TJpegDecoder decoder(file);
+    TBitmap32 source;
+    source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+    const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
+    TJpegRounds rounds(source, true, &decoder, sizes, 0);
+    const std::string message = RefusedSizeError();
+    ASSERT_FALSE(message.empty());
+    EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
+    EXPECT_EQ(decoder.RowsDecoded(), decoder.Height());
+    EXPECT_TRUE(test::SamePixels(source, ReadJpeg(file).Image));
+}
+
+TEST(JpegRounds, ADecodingErrorComesBeforeARoundsError)
+{
+    TByteStream file = PhotoFile();
+    // A second start-of-image marker at the end: libjpeg fails once every row is decoded.
+    file.back() = 0xD8;
+    file.insert(file.end(), {0xFF, 0xD9});
+    const std::string message = ReadError(file);
+    ASSERT_FALSE(message.empty());
+    TJpegDecoder decoder(file);
+    TBitmap32 source;
+    source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+    const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
+    TJpegRounds rounds(source, true, &decoder, sizes, 0);
+    EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
+}
+
+}  // namespace
+}  // namespace licytex
