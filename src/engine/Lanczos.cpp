@@ -12,6 +12,7 @@
 #include <utility>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -392,12 +393,21 @@ struct TKernels {
     void (*FilterColumns)(const TRowSums& sums, const TTapWindows& columns, TColor32* out);
 };
 
+#if defined(__x86_64__)
+// Not every compiler knows "avxvnni" for __builtin_cpu_supports; the CPUID bit is the same test.
+bool HasAvxVnni()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 4)) != 0;
+}
+#endif
+
 template <std::size_t kFiltered>
 TKernels KernelsFor(TInstructions instructions)
 {
 #if defined(__x86_64__)
     if (instructions != TInstructions::Portable && __builtin_cpu_supports("avx2")) {
-        if (instructions == TInstructions::Fastest && __builtin_cpu_supports("avxvnni"))
+        if (instructions == TInstructions::Fastest && HasAvxVnni())
             return {SumRowsVnni<kFiltered>, FilterColumnsAvx2<kFiltered>};
         return {SumRowsAvx2, FilterColumnsAvx2<kFiltered>};
     }
@@ -507,7 +517,7 @@ public:
                 columns_ = TTapWindows(TTapTable(source.Width(), width), kColumnTapMultiple);
         });
         // Everything a row needs is allocated here: the threads never allocate.
-        for (int part = 0; part < 2; ++part)
+        for (int thread = 0; thread < (workers_ ? 2 : 1); ++thread)
             scratch_.emplace_back(source.Width(), rows_.WidestWindow());
     }
 
@@ -556,7 +566,7 @@ private:
         const int begin = band_.RowCount * part / 2;
         const int end = band_.RowCount * (part + 1) / 2;
         for (int i = begin; i < end; ++i)
-            ResampleRow(band_.FirstRow + i, scratch_[std::size_t(part)],
+            ResampleRow(band_.FirstRow + i, scratch_[std::size_t(part) % scratch_.size()],
                         band_.Rows + std::size_t(i) * std::size_t(Width()));
     }
 
@@ -571,7 +581,7 @@ private:
     std::optional<TWorkerPair> workers_;
     TTapWindows columns_;
     TTapWindows rows_;
-    std::vector<TRowScratch> scratch_;  // one per part
+    std::vector<TRowScratch> scratch_;  // one per thread
     TBand band_;
     const std::function<void(int part)> resampleBand_ = [this](int part) { ResamplePart(part); };
 };

@@ -34,7 +34,7 @@ struct TDecodedPicture {
     // Drawn pictures (JPEG, GIF, ANI): pixels the picture draws carry alpha 255, the rest 0.
     // Icons and metafiles: Image is the picture drawn onto white, OnRed the same onto red.
     std::optional<TBitmap32> OnRed{};
-    // Drawn pictures: every pixel is drawn (a JPEG), so the rule's pass would change nothing.
+    // Drawn pictures: every pixel is drawn with alpha 255 (a JPEG), so the rule has nothing to change.
     bool Opaque = false;
 };
 
