@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     # picture libraries
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
+    # metafile playback: paths, curves, clipping and transforms
+    libcairo2-dev
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     # the window
