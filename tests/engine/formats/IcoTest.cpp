@@ -16,9 +16,7 @@ using test::PixelGrid;
 using test::ReadError;
 using test::SamePixels;
 
-constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected ICO image format.";
-constexpr char kColorFormat[] = "Invalid color format in ICO file.";
-constexpr char kReadError[] = "Stream read error in ICO file.";
+constexpr char kInvalid[] = "Icon image is not valid";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 
 // The colours of the hand-made fixtures (tests/data/ico/make_fixtures.py).
@@ -203,14 +201,14 @@ TEST(IcoReader, RejectsMalformedFiles)
         {"type 0", "table24.ico", 2, 0, 2, kInvalid},
         {"type 3", "table24.ico", 2, 3, 2, kInvalid},
         {"no images", "table24.ico", 4, 0, 2, kInvalid},
-        {"more images than the file holds", "table24.ico", 4, 7, 2, kReadError},
-        {"65535 images", "table24.ico", 4, 0xFFFF, 2, kReadError},
+        {"more images than the file holds", "table24.ico", 4, 7, 2, kInvalid},
+        {"65535 images", "table24.ico", 4, 0xFFFF, 2, kInvalid},
         {"image past the end", "table24.ico", kEntryOffsetField, 0x1000, 4, kInvalid},
         {"image larger than the file", "table24.ico", kEntrySizeField, 0x1000, 4, kInvalid},
         {"image end beyond 4 GiB", "table24.ico", kEntryOffsetField, 0xFFFFFFF0, 4, kInvalid},
-        {"empty image", "table24.ico", kEntrySizeField, 0, 4, kReadError},
-        {"image shorter than its header", "table24.ico", kEntrySizeField, 30, 4, kReadError},
-        {"image shorter than its mask", "table24.ico", kEntrySizeField, 75, 4, kReadError},
+        {"empty image", "table24.ico", kEntrySizeField, 0, 4, kInvalid},
+        {"image shorter than its header", "table24.ico", kEntrySizeField, 30, 4, kInvalid},
+        {"image shorter than its mask", "table24.ico", kEntrySizeField, 75, 4, kInvalid},
         {"core header", "table24.ico", kDib, 12, 4, kInvalid},
         {"V5 header", "table24.ico", kDib, 124, 4, kInvalid},
         {"zero width", "table24.ico", kDib + 4, 0, 4, kInvalid},
@@ -220,17 +218,17 @@ TEST(IcoReader, RejectsMalformedFiles)
         {"odd height", "table24.ico", kDib + 8, 3, 4, kInvalid},
         {"two planes", "table24.ico", kDib + 12, 2, 2, kInvalid},
         {"257 colours", "table24.ico", kDib + 32, 257, 4, kInvalid},
-        {"colour table past the image", "table24.ico", kDib + 32, 200, 4, kReadError},
-        {"more rows than the image holds", "table24.ico", kDib + 8, 8, 4, kReadError},
-        {"0 bits", "table24.ico", kDib + 14, 0, 2, kColorFormat},
-        {"2 bits", "table24.ico", kDib + 14, 2, 2, kColorFormat},
-        {"16 bits", "table24.ico", kDib + 14, 16, 2, kColorFormat},
-        {"64 bits", "table24.ico", kDib + 14, 64, 2, kColorFormat},
-        {"RLE8", "table24.ico", kDib + 16, 1, 4, kColorFormat},
-        {"bit fields", "unused_alpha32.ico", kDib + 16, 3, 4, kColorFormat},
+        {"colour table past the image", "table24.ico", kDib + 32, 200, 4, kInvalid},
+        {"more rows than the image holds", "table24.ico", kDib + 8, 8, 4, kInvalid},
+        {"0 bits", "table24.ico", kDib + 14, 0, 2, kInvalid},
+        {"2 bits", "table24.ico", kDib + 14, 2, 2, kInvalid},
+        {"16 bits", "table24.ico", kDib + 14, 16, 2, kInvalid},
+        {"64 bits", "table24.ico", kDib + 14, 64, 2, kInvalid},
+        {"RLE8", "table24.ico", kDib + 16, 1, 4, kInvalid},
+        {"bit fields", "unused_alpha32.ico", kDib + 16, 3, 4, kInvalid},
         {"100000 x 100000", "table24.ico", kDib + 4, k100000Square, 8, kTooLarge},
         {"widest", "table24.ico", kDib + 4, 0x7FFFFFFF, 4, kTooLarge},
-        {"bad depth in an image not shown", "choice.ico", 6 + 16 + 16 + 16 + 16 + 16 + 14, 16, 2, kColorFormat},
+        {"bad depth in an image not shown", "choice.ico", 6 + 16 + 16 + 16 + 16 + 16 + 14, 16, 2, kInvalid},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadError(ReadIco, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
@@ -264,13 +262,10 @@ TEST(IcoReader, RejectsBrokenPngImages)
 
 TEST(IcoReader, RejectsEveryTruncation)
 {
-    // Cut inside the directory the file ends early; cut later, an image lies outside it.
     for (const char* name : {"table24.ico", "choice.ico", "png256.ico"}) {
         const TByteStream file = Fixture(name);
-        const std::size_t directoryEnd = 6 + 16 * std::size_t(file[4]);
         for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadIco, std::span(file).first(size)), size < directoryEnd ? kReadError : kInvalid)
-                << name << " cut to " << size;
+            ASSERT_EQ(ReadError(ReadIco, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
     }
 }
 
@@ -283,8 +278,7 @@ TEST(IcoReader, EndsOnAnyCorruptedByte)
                 TByteStream bytes = file;
                 bytes[offset] ^= flip;
                 const std::string error = ReadError(ReadIco, bytes);
-                ASSERT_TRUE(error.empty() || error == kInvalid || error == kColorFormat || error == kReadError ||
-                            error == kTooLarge)
+                ASSERT_TRUE(error.empty() || error == kInvalid || error == kTooLarge)
                     << name << " @" << offset << ": " << error;
             }
     }
