@@ -77,18 +77,21 @@ std::optional<int> ParseInteger(std::string_view text)
 
 TPrivateProfile TPrivateProfile::Load(const std::string& path)
 {
-    TPrivateProfile profile;
-    std::string text;
     try {
         const TByteStream bytes = ReadWholeFile(path);
-        text.assign(bytes.begin(), bytes.end());
+        return Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     } catch (const EImageError&) {
-        return profile;
+        return {};
     }
+}
+
+TPrivateProfile TPrivateProfile::Parse(std::string_view text)
+{
+    TPrivateProfile profile;
     profile.crlf_ = text.find("\r\n") != std::string::npos;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        profile.lines_.emplace_back(text, start, end - start);
+        profile.lines_.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
     return profile;
@@ -115,7 +118,8 @@ std::optional<TPrivateProfile::TKeyLine> TPrivateProfile::FindKey(std::string_vi
     const auto header = FindSection(section);
     if (!header)
         return std::nullopt;
-    for (std::size_t i = *header + 1; i < SectionEnd(*header); ++i) {
+    const std::size_t end = SectionEnd(*header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
         const std::string_view line = lines_[i];
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos && SameName(Trimmed(line.substr(0, equals)), Trimmed(key)))

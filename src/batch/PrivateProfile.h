@@ -17,6 +17,7 @@ public:
     TPrivateProfile() = default;
     // A missing or unreadable file reads as empty; reading never fails.
     static TPrivateProfile Load(const std::string& path);
+    static TPrivateProfile Parse(std::string_view text);
 
     bool KeyExists(std::string_view section, std::string_view key) const;
     // The value without surrounding blanks or one pair of matching quotes, at most 2047 characters.

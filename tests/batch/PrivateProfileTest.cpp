@@ -120,8 +120,11 @@ TEST(PrivateProfile, StrangeFilesReadAsDefaultsAndKeepTheirContentOnSave)
     for (int i = 0; i < 10000; ++i)
         manySections += "[Sekcja" + std::to_string(i) + "]\nklucz=" + std::to_string(i) + "\n";
     const std::string huge = "[Output]\nDlugi=" + std::string(10 * 1024 * 1024, 'a') + "\n";
+    std::string longSection = "[Rescale]\n";
+    while (longSection.size() < 10 * 1024 * 1024)
+        longSection += "Klucz" + std::to_string(longSection.size()) + "=1\n";
 
-    for (const std::string& content : {garbage, manySections, huge}) {
+    for (const std::string& content : {garbage, manySections, huge, longSection}) {
         const TPrivateProfile profile = FromText(content, folder);
         EXPECT_EQ(profile.ReadInteger("Rescale", "X", 400), 400);
         TPrivateProfile saved = profile;
