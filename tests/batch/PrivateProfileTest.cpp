@@ -1,12 +1,12 @@
 #include "batch/PrivateProfile.h"
 #include "engine/ImageError.h"
+#include "support/StrangeSettingsFiles.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace licytex {
 namespace {
@@ -112,30 +112,19 @@ TEST(PrivateProfile, WritingReplacesInPlaceAppendsNewKeysAndKeepsEverythingElse)
 TEST(PrivateProfile, StrangeFilesReadAsDefaultsAndKeepTheirContentOnSave)
 {
     test::TTempDir folder;
-    std::mt19937 random(7);
-    std::string garbage(65536, '\0');
-    for (char& c : garbage)
-        c = char(random());
-    std::string manySections;
-    for (int i = 0; i < 10000; ++i)
-        manySections += "[Sekcja" + std::to_string(i) + "]\nklucz=" + std::to_string(i) + "\n";
-    const std::string huge = "[Output]\nDlugi=" + std::string(10 * 1024 * 1024, 'a') + "\n";
-    std::string longSection = "[Rescale]\n";
-    while (longSection.size() < 10 * 1024 * 1024)
-        longSection += "Klucz" + std::to_string(longSection.size()) + "=1\n";
-
-    for (const std::string& content : {garbage, manySections, huge, longSection}) {
+    const auto files = test::StrangeSettingsFiles();
+    for (const auto& [name, content] : files) {
         const TPrivateProfile profile = FromText(content, folder);
-        EXPECT_EQ(profile.ReadInteger("Rescale", "X", 400), 400);
+        EXPECT_EQ(profile.ReadInteger("Rescale", "X", 400), 400) << name;
         TPrivateProfile saved = profile;
         saved.WriteInteger("Rescale", "X", 500);
         const std::string text = saved.Text();
-        EXPECT_EQ(saved.ReadInteger("Rescale", "X", 400), 500);
-        // Every byte of the old content is still there, in front of the new section.
+        EXPECT_EQ(saved.ReadInteger("Rescale", "X", 400), 500) << name;
+        // Every byte of the old content is still there, in front of the new key or section.
         const std::string normalised = content.ends_with('\n') ? content : content + '\n';
-        EXPECT_TRUE(text.starts_with(normalised));
+        EXPECT_TRUE(text.starts_with(normalised)) << name;
     }
-    EXPECT_EQ(FromText(manySections, folder).ReadInteger("Sekcja9999", "klucz", -1), 9999);
+    EXPECT_EQ(TPrivateProfile::Parse(files[1].Content).ReadInteger("Sekcja9999", "klucz", -1), 9999);
 }
 
 TEST(PrivateProfile, SavingCreatesTheFolderOrSaysWhyItCannot)

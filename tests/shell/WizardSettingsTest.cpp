@@ -4,6 +4,7 @@
 #include "shell/FontList.h"
 #include "shell/ScriptedDialogs.h"
 #include "shell/SpinBox.h"
+#include "support/StrangeSettingsFiles.h"
 #include "ui_ConfigurationPage.h"
 
 #include <QDir>
@@ -239,6 +240,29 @@ TEST(WizardSettings, HandEditedFilesAreReadAsTheControlsWouldTakeThem)
     LoadSettings(Profile("[Output]\nOriginal=0\nDate=0\nCustom=0\nNoChange=0\n"), none.State());
     EXPECT_FALSE(none.Page().rgOriginal->isChecked() || none.Page().rgDate->isChecked() ||
                  none.Page().rgCustom->isChecked() || none.Page().rgOriginalFileName->isChecked());
+}
+
+// The options a file gives the wizard, as a save writes them.
+std::string OptionsLoadedFrom(const TPrivateProfile& file)
+{
+    TWizardParts wizard;
+    LoadSettings(file, wizard.State());
+    TPrivateProfile saved;
+    SaveSettings(saved, wizard.State());
+    return saved.Text();
+}
+
+TEST(WizardSettings, StrangeFilesGiveTheFirstStartOptionsAndKeepTheirContent)
+{
+    const std::string firstStart = OptionsLoadedFrom(TPrivateProfile());
+    for (const auto& [name, content] : test::StrangeSettingsFiles()) {
+        TPrivateProfile file = TPrivateProfile::Parse(content);
+        EXPECT_EQ(OptionsLoadedFrom(file), firstStart) << name;
+        TWizardParts wizard;
+        LoadSettings(file, wizard.State());
+        SaveSettings(file, wizard.State());
+        EXPECT_TRUE(file.Text().starts_with(content)) << name;
+    }
 }
 
 TEST(WizardSettings, AllFourBoundsPlaceTheWindowElseItIsCentred)
