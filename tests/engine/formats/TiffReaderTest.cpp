@@ -5,6 +5,7 @@
 #include "support/Netpbm.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
+#include "support/TiffFields.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace licytex {
 namespace {
 
 using test::ReadError;
+using test::FirstDirectory;
 using test::SamePixels;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
@@ -126,46 +128,9 @@ const TTiffCase kTiffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tiff, TiffReaderFixture, testing::ValuesIn(kTiffCases), TiffCaseName);
 
-std::uint32_t LittleEndianAt(const TByteStream& file, std::size_t offset, int byteCount)
+TByteStream WithFields(const std::string& name, std::initializer_list<test::TTiffField> fields)
 {
-    std::uint32_t value = 0;
-    for (int i = byteCount; i-- > 0;)
-        value = (value << 8) | file.at(offset + std::size_t(i));
-    return value;
-}
-
-std::size_t FirstDirectory(const TByteStream& file) { return LittleEndianAt(file, 4, 4); }
-
-// The first directory's entry of the tag in a little-endian file.
-std::size_t EntryOf(const TByteStream& file, std::uint16_t tag)
-{
-    const std::size_t directory = FirstDirectory(file);
-    for (std::size_t i = 0; i < LittleEndianAt(file, directory, 2); ++i) {
-        const std::size_t entry = directory + 2 + 12 * i;
-        if (LittleEndianAt(file, entry, 2) == tag)
-            return entry;
-    }
-    ADD_FAILURE() << "no tag " << tag;
-    return 0;
-}
-
-using TField = std::pair<std::uint16_t, std::uint32_t>;
-
-// The fixture with each tag's entry rewritten to hold one LONG value. A tag whose values do not fit its entry keeps
-// them where they are, and the value given becomes the offset that points to them.
-TByteStream WithFields(const std::string& name, std::initializer_list<TField> fields)
-{
-    TByteStream file = Fixture(name);
-    for (const auto& [tag, value] : fields) {
-        const std::size_t entry = EntryOf(file, tag);
-        const std::uint32_t valueBytes = LittleEndianAt(file, entry + 2, 2) == TIFF_SHORT ? 2 : 4;
-        if (LittleEndianAt(file, entry + 4, 4) * valueBytes <= 4) {
-            file = test::Patched(file, entry + 2, TIFF_LONG, 2);
-            file = test::Patched(file, entry + 4, 1, 4);
-        }
-        file = test::Patched(file, entry + 8, value, 4);
-    }
-    return file;
+    return test::WithTiffFields(Fixture(name), fields);
 }
 
 TByteStream WithField(const std::string& name, std::uint16_t tag, std::uint32_t value)
