@@ -5,6 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+namespace licytex {
+
+// Dr. Halo pictures are fuzzed alone, as when no palette file lies beside them.
+TDecodedPicture ReadCutWithoutPalette(std::span<const std::uint8_t> file) { return ReadCut(file, std::nullopt); }
+
+}  // namespace licytex
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -13,6 +13,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLICYTEX_BUILD_FUZZ=ON -DLICYTEX_BUILD_TESTS=OFF -DLICYTEX_BUILD_BENCH=OFF -DLICYTEX_BUILD_SHELL=OFF >/dev/null
 ninja -C "$build" $(cd "$build" && ninja -t targets all | sed -n 's/^\([A-Za-z]*Fuzzer\): .*/\1/p' | sort -u)
 
+# fontconfig keeps its configuration for the life of the process: not a leak of ours.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+
 targets="${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls *Fuzzer | sed 's/Fuzzer$//')}"
 mkdir -p "$root/fuzz/findings"
 status=0

@@ -2,7 +2,9 @@
 
 #include "engine/ImageError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -111,6 +113,35 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         throw fail();
+    }
+}
+
+std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_view extension)
+{
+    namespace fs = std::filesystem;
+    const fs::path picture(path);
+    const std::string wanted = picture.stem().string() + "." + std::string(extension);
+    const auto lower = [](unsigned char c) { return char(std::tolower(c)); };
+    const auto sameIgnoringCase = [&](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+               });
+    };
+    std::error_code error;
+    const fs::path folder = picture.has_parent_path() ? picture.parent_path() : fs::path(".");
+    std::optional<fs::path> found;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const fs::path& candidate = entry->path();
+        if (sameIgnoringCase(candidate.filename().string(), wanted) && FileExists(candidate.string()) &&
+            (!found || candidate < *found))
+            found = candidate;
+    }
+    if (!found)
+        return std::nullopt;
+    try {
+        return ReadWholeFile(found->string());
+    } catch (const EImageError&) {
+        return std::nullopt;
     }
 }
 

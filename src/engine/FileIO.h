@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace licytex {
@@ -19,6 +21,10 @@ TByteStream ReadWholeFile(const std::string& path);
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 bool FileExists(const std::string& path);  // a file, not a folder
+
+// The file beside path with its name and the given extension in any letter case (of several, the first in
+// byte order); nothing when there is none or it cannot be read.
+std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_view extension);
 
 // The part after the last path separator; the whole path when it has none.
 std::string FileNameOf(const std::string& path);

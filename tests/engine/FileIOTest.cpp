@@ -46,5 +46,25 @@ TEST(FileIO, FoldersAreNeitherReadNorReplaced)
     EXPECT_FALSE(FileExists(inner));
 }
 
+// Pictures and palettes from DOS come in either letter case.
+TEST(FileIO, TheFileBesideIsFoundByNameInAnyLetterCase)
+{
+    test::TTempDir folder;
+    const auto write = [&](const std::string& name, std::uint8_t byte) {
+        WriteFileReplacing(folder.File(name), TByteStream{byte});
+    };
+    write("PIC.CUT", 0);
+    write("pic.pal", 1);
+    write("other.PAL", 2);
+    write("two.Pal", 3);
+    write("two.PAL", 4);
+    std::filesystem::create_directory(folder.File("dir.pal"));
+    EXPECT_EQ(ReadFileBeside(folder.File("PIC.CUT"), "pal"), TByteStream{1});
+    EXPECT_EQ(ReadFileBeside(folder.File("other.cut"), "pal"), TByteStream{2});
+    EXPECT_EQ(ReadFileBeside(folder.File("two.cut"), "pal"), TByteStream{4});  // first in byte order
+    EXPECT_EQ(ReadFileBeside(folder.File("dir.cut"), "pal"), std::nullopt);
+    EXPECT_EQ(ReadFileBeside(folder.File("missing/x.cut"), "pal"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace licytex

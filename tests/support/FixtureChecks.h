@@ -118,7 +118,8 @@ inline bool IsCleanOutcome(const std::string& error, const std::string& shortNam
 {
     return error.empty() || error == "Cannot load image. Invalid or unexpected " + shortName + " image format." ||
            error == "Invalid color format in " + shortName + " file." ||
-           error == "Stream read error in " + shortName + " file." || error == "Can't allocate the DIB handle";
+           error == "Stream read error in " + shortName + " file." || error == "Can't allocate the DIB handle" ||
+           (error.starts_with("Cannot load image. ") && error.ends_with(" not supported for " + shortName + " files."));
 }
 
 // Every byte of the fixture flipped in turn, in a few ways: the reader must still end cleanly.

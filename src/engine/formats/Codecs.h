@@ -49,7 +49,4 @@ std::unique_ptr<TGraphic> NewPsdWriter();
 // A writer that refuses every raster at AssignRaster with this message.
 std::unique_ptr<TGraphic> NewRefusingWriter(std::string message);
 
-// Placeholder reader of a format whose decoder is not written yet.
-[[noreturn]] void ThrowNotReadable(std::string_view shortName);
-
 }  // namespace licytex

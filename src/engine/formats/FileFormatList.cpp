@@ -10,35 +10,39 @@
 namespace licytex {
 namespace {
 
-// Rows whose decoder is not written yet fail cleanly, naming their format.
-template <const char* kShortName>
-TDecodedPicture NotReadable(std::span<const std::uint8_t>)
+// Most formats need nothing but the file's bytes.
+template <TReader kRead>
+TDecodedPicture FromBytes(std::span<const std::uint8_t> file, const std::string&)
 {
-    ThrowNotReadable(kShortName);
+    return kRead(file);
 }
 
-constexpr char kMetafileName[] = "WMF/EMF", kPsdName[] = "PSD", kAutodeskName[] = "CEL/PIC", kPcdName[] = "PCD",
-               kCutName[] = "CUT", kPspName[] = "PSP";
+// A Dr. Halo picture takes its colours from the palette file of its name beside it, when there is one.
+TDecodedPicture ReadCutWithPalette(std::span<const std::uint8_t> file, const std::string& path)
+{
+    const std::optional<TByteStream> palette = ReadFileBeside(path, "pal");
+    return ReadCut(file, palette ? std::optional(std::span<const std::uint8_t>(*palette)) : std::nullopt);
+}
 
-const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, ReadBmp};
-const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, ReadIco};
-const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, NotReadable<kMetafileName>};
-const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, ReadJpeg};
-const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, ReadTga};
-const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, ReadTiff};
-const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, ReadEps};
-const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, ReadPcx};
-const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, ReadRla};
-const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, ReadSgi};
-const TFormatClass kPsd{"TPSDGraphic", TRasterRule::Bitmap, NotReadable<kPsdName>};
-const TFormatClass kPpm{"TPPMGraphic", TRasterRule::Bitmap, ReadPnm};
-const TFormatClass kAutodesk{"TAutodeskGraphic", TRasterRule::Bitmap, NotReadable<kAutodeskName>};
-const TFormatClass kPcd{"TPCDGraphic", TRasterRule::Bitmap, NotReadable<kPcdName>};
-const TFormatClass kCut{"TCUTGraphic", TRasterRule::Bitmap, NotReadable<kCutName>};
-const TFormatClass kPsp{"TPSPGraphic", TRasterRule::Bitmap, NotReadable<kPspName>};
-const TFormatClass kPng{"TPNGGraphic", TRasterRule::Bitmap, ReadPng};
-const TFormatClass kGif{"TGIFImage", TRasterRule::Drawn, ReadGif};
-const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, ReadAni};
+const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, FromBytes<ReadBmp>};
+const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, FromBytes<ReadIco>};
+const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, FromBytes<ReadMetafile>};
+const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, FromBytes<ReadJpeg>};
+const TFormatClass kTarga{"TTargaGraphic", TRasterRule::Bitmap, FromBytes<ReadTga>};
+const TFormatClass kTiff{"TTIFFGraphic", TRasterRule::Bitmap, FromBytes<ReadTiff>};
+const TFormatClass kEps{"TEPSGraphic", TRasterRule::Bitmap, FromBytes<ReadEps>};
+const TFormatClass kPcx{"TPCXGraphic", TRasterRule::Bitmap, FromBytes<ReadPcx>};
+const TFormatClass kRla{"TRLAGraphic", TRasterRule::Bitmap, FromBytes<ReadRla>};
+const TFormatClass kSgi{"TSGIGraphic", TRasterRule::Bitmap, FromBytes<ReadSgi>};
+const TFormatClass kPsd{"TPSDGraphic", TRasterRule::Bitmap, FromBytes<ReadPsd>};
+const TFormatClass kPpm{"TPPMGraphic", TRasterRule::Bitmap, FromBytes<ReadPnm>};
+const TFormatClass kAutodesk{"TAutodeskGraphic", TRasterRule::Bitmap, FromBytes<ReadAutodesk>};
+const TFormatClass kPcd{"TPCDGraphic", TRasterRule::Bitmap, FromBytes<ReadPcd>};
+const TFormatClass kCut{"TCUTGraphic", TRasterRule::Bitmap, ReadCutWithPalette};
+const TFormatClass kPsp{"TPSPGraphic", TRasterRule::Bitmap, FromBytes<ReadPsp>};
+const TFormatClass kPng{"TPNGGraphic", TRasterRule::Bitmap, FromBytes<ReadPng>};
+const TFormatClass kGif{"TGIFImage", TRasterRule::Drawn, FromBytes<ReadGif>};
+const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, FromBytes<ReadAni>};
 
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
@@ -197,7 +201,7 @@ void TFileFormatList::LoadRaster(const std::string& fileName, TBitmap32& raster)
     if (decoder == decoders_.end())
         throw EImageError("Unknown picture file extension (." + extension + ")");
     const TByteStream file = ReadWholeFile(fileName);
-    ConvertToRaster(decoder->second->Read(file), decoder->second->Rule, raster);
+    ConvertToRaster(decoder->second->Read(file, fileName), decoder->second->Rule, raster);
 }
 
 const TFileFormatList& FileFormatList()

@@ -45,12 +45,15 @@ enum class TRasterRule {
 };
 
 using TReader = TDecodedPicture (*)(std::span<const std::uint8_t> file);
+// How the format table reads a picture file: its bytes, and its path for the formats that keep part of the
+// picture in a file beside it (a Dr. Halo picture's palette).
+using TFileReader = TDecodedPicture (*)(std::span<const std::uint8_t> file, const std::string& path);
 using TWriterFactory = std::unique_ptr<TGraphic> (*)();
 
 struct TFormatClass {
     std::string_view Name;  // the class name that messages quote, e.g. "TBitmap"
     TRasterRule Rule;
-    TReader Read;
+    TFileReader Read;
 };
 
 }  // namespace licytex

@@ -266,7 +266,7 @@ TByteStream TJpegCompressor::Finish()
     return state_->Destination.TakeBytes();
 }
 
-bool ReadsJpeg(const TFormatClass& formatClass) { return formatClass.Read == ReadJpeg; }
+bool ReadsJpeg(const TFormatClass& formatClass) { return formatClass.Name == "TJPEGImage"; }
 
 bool IsJpegWriter(const TGraphic& writer) { return dynamic_cast<const TJpegWriter*>(&writer) != nullptr; }
 

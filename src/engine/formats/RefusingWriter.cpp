@@ -21,9 +21,4 @@ std::unique_ptr<TGraphic> NewRefusingWriter(std::string message)
     return std::make_unique<TRefusingGraphic>(std::move(message));
 }
 
-void ThrowNotReadable(std::string_view shortName)
-{
-    throw EImageError("Cannot load image. Decoding not supported for " + std::string(shortName) + " files.");
-}
-
 }  // namespace licytex

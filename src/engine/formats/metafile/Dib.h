@@ -1,0 +1,26 @@
+#pragma once
+
+// Device-independent bitmaps inside metafile records, decoded by the BMP reader.
+
+#include "engine/Bitmap32.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace licytex {
+
+// The bitmap of a BITMAPINFO (header and colour table) and its bits, every pixel opaque, rows top
+// down; none when it cannot be decoded (the record is then skipped, as GDI fails the call).
+std::optional<TBitmap32> DecodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);
+
+// The same for a packed DIB, whose bits follow its colour table.
+std::optional<TBitmap32> DecodePackedDib(std::span<const std::uint8_t> packed);
+
+// Whether the DIB's rows are stored top down (its source rectangles then count rows from the top).
+bool DibTopDown(std::span<const std::uint8_t> info);
+
+// The average colour of a pattern brush's bitmap, which the player fills with instead of the pattern.
+TColor32 AverageColor(const TBitmap32& bitmap);
+
+}  // namespace licytex
