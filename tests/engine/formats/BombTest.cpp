@@ -1,6 +1,6 @@
 // Decompression bombs: a small file of each readable format whose header claims a picture far too
 // large (100000 × 100000, or the largest size the format can state) is refused with the allocation
-// message before any pixel memory is taken.
+// message before any pixel memory is taken. Photo CD pictures have a fixed size and need no such test.
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
@@ -167,6 +167,19 @@ const TBomb kBombs[] = {
     {"png", PngBomb},
     {"gif", GifBomb},
     {"ani", AniBomb},
+    // A placeable metafile of 32767 × 32767 units at one unit per inch, and an enhanced one of a huge frame.
+    {"wmf",
+     [] {
+         return Patched(Patched(Fixture("metafile/rect.wmf"), 10, kLargestSigned16 | kLargestSigned16 << 16, 4), 14, 1,
+                        2);
+     }},
+    {"emf", [] { return Patched(Fixture("metafile/world.emf"), 32, 0x7FFFFFFF | std::uint64_t{0x7FFFFFFF} << 32, 8); }},
+    {"psd",
+     [] { return PatchedBigEndian(Fixture("psd/rgb_raw.psd"), 14, kClaimed | std::uint64_t{kClaimed} << 32, 8); }},
+    {"psp", [] { return Patched(Fixture("psp/composite.psp"), 50, kClaimed | std::uint64_t{kClaimed} << 32, 8); }},
+    {"cel", [] { return Patched(Fixture("autodesk/animator.cel"), 2, kLargest16 | kLargest16 << 16, 4); }},
+    {"pic", [] { return Patched(Fixture("autodesk/pro.pic"), 6, kLargest16 | kLargest16 << 16, 4); }},
+    {"cut", [] { return Patched(Fixture("cut/grey.cut"), 0, kLargest16 | kLargest16 << 16, 4); }},
 };
 
 long PeakResidentKiB()
