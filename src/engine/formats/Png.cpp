@@ -128,6 +128,16 @@ void AskForColor32Rows(png_structp png)
     png_set_interlace_handling(png);
 }
 
+// Deflate packs at most 1032 bytes into one, so a file far smaller than its pixels cannot hold them:
+// it would fail at its end anyway, and is refused before a raster of its claimed size is taken.
+bool CanHoldItsPixels(png_structp png, png_infop info, std::size_t fileSize)
+{
+    constexpr std::uint64_t kDeflateLargestRatio = 1032;
+    const std::uint64_t pixelBits = std::uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) *
+                                    png_get_bit_depth(png, info) * png_get_channels(png, info);
+    return pixelBits / 8 / kDeflateLargestRatio <= fileSize;
+}
+
 bool CarriesAlpha(png_structp png, png_infop info)
 {
     return (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -190,6 +200,8 @@ TDecodedPicture ReadPng(std::span<const std::uint8_t> file)
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     TBitmap32::CheckSize(width, height);
+    if (!CanHoldItsPixels(png, info, file.size()))
+        session.ThrowFailure();
 
     TDecodedPicture picture;
     picture.HasAlphaByte = CarriesAlpha(png, info);

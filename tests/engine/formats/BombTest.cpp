@@ -4,6 +4,7 @@
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
+#include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 #include "support/TiffFields.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <zlib.h>
 
 namespace licytex {
@@ -182,13 +182,6 @@ const TBomb kBombs[] = {
     {"cut", [] { return Patched(Fixture("cut/grey.cut"), 0, kLargest16 | kLargest16 << 16, 4); }},
 };
 
-long PeakResidentKiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 TEST(DecompressionBomb, EveryFormatRefusesAHugePictureBeforeTakingItsMemory)
 {
     test::TTempDir folder;
@@ -196,7 +189,7 @@ TEST(DecompressionBomb, EveryFormatRefusesAHugePictureBeforeTakingItsMemory)
         const std::string path = folder.File(std::string("bomb.") + bomb.Extension);
         const TByteStream file = bomb.Make();
         WriteFileReplacing(path, file);
-        const long peakBefore = PeakResidentKiB();
+        const long peakBefore = test::PeakResidentKiB();
         TBitmap32 raster;
         try {
             FileFormatList().LoadRaster(path, raster);
@@ -204,7 +197,7 @@ TEST(DecompressionBomb, EveryFormatRefusesAHugePictureBeforeTakingItsMemory)
         } catch (const EImageError& error) {
             EXPECT_EQ(std::string(error.what()), "Can't allocate the DIB handle") << bomb.Extension;
         }
-        EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << bomb.Extension << ": memory taken";
+        EXPECT_LT(test::PeakResidentKiB() - peakBefore, 64 * 1024) << bomb.Extension << ": memory taken";
         EXPECT_LT(file.size(), 4096u) << bomb.Extension;
     }
 }

@@ -3,6 +3,7 @@
 #include "support/CodecTesting.h"
 #include "support/ExternalTool.h"
 #include "support/Netpbm.h"
+#include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -87,6 +88,14 @@ TEST(PngReader, RefusesAHugeHeaderBeforeAllocating)
     PutU32BigEndian(png, kIhdrHeight, 65000);
     PutU32BigEndian(png, kIhdrCrc, std::uint32_t(crc32(0, &png[kIhdrType], kIhdrCrc - kIhdrType)));
     EXPECT_THAT([&] { ReadPng(png); }, ThrowsMessage<EImageError>(StrEq("Can't allocate the DIB handle")));
+
+    // Within the size limit, but far more pixels than the file's data could inflate to.
+    PutU32BigEndian(png, kIhdrWidth, 16384);
+    PutU32BigEndian(png, kIhdrHeight, 16384);
+    PutU32BigEndian(png, kIhdrCrc, std::uint32_t(crc32(0, &png[kIhdrType], kIhdrCrc - kIhdrType)));
+    const long peakBefore = test::PeakResidentKiB();
+    EXPECT_THAT([&] { ReadPng(png); }, ThrowsMessage<EImageError>(StrEq(kInvalidPng)));
+    EXPECT_LT(test::PeakResidentKiB() - peakBefore, 64 * 1024);
 }
 
 TEST(PngWriter, WritesOpaqueRgbThatReadsBack)
