@@ -1,5 +1,6 @@
 #include "batch/PrivateProfile.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/FileIO.h"
 #include "engine/ImageError.h"
 
@@ -19,13 +20,6 @@ std::string_view Trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The name of a "[name]" line, or nothing for any other line.
@@ -100,7 +94,7 @@ TPrivateProfile TPrivateProfile::Parse(std::string_view text)
 std::optional<std::size_t> TPrivateProfile::FindSection(std::string_view section) const
 {
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (const auto name = SectionName(lines_[i]); name && SameName(*name, section))
+        if (const auto name = SectionName(lines_[i]); name && EqualsIgnoringAsciiCase(*name, section))
             return i;
     return std::nullopt;
 }
@@ -122,7 +116,7 @@ std::optional<TPrivateProfile::TKeyLine> TPrivateProfile::FindKey(std::string_vi
     for (std::size_t i = *header + 1; i < end; ++i) {
         const std::string_view line = lines_[i];
         const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos && SameName(Trimmed(line.substr(0, equals)), Trimmed(key)))
+        if (equals != std::string_view::npos && EqualsIgnoringAsciiCase(Trimmed(line.substr(0, equals)), Trimmed(key)))
             return TKeyLine{i, line.substr(equals + 1)};
     }
     return std::nullopt;
@@ -133,8 +127,7 @@ bool TPrivateProfile::KeyExists(std::string_view section, std::string_view key) 
     return FindKey(section, key).has_value();
 }
 
-std::string TPrivateProfile::ReadString(std::string_view section, std::string_view key,
-                                        std::string_view fallback) const
+std::string TPrivateProfile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
 {
     const auto found = FindKey(section, key);
     const std::string_view value = found ? Unquoted(Trimmed(found->Value)) : fallback;

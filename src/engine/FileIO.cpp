@@ -1,10 +1,9 @@
 #include "engine/FileIO.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/ImageError.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -121,18 +120,12 @@ std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_v
     namespace fs = std::filesystem;
     const fs::path picture(path);
     const std::string wanted = picture.stem().string() + "." + std::string(extension);
-    const auto lower = [](unsigned char c) { return char(std::tolower(c)); };
-    const auto sameIgnoringCase = [&](const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-                   return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-               });
-    };
     std::error_code error;
     const fs::path folder = picture.has_parent_path() ? picture.parent_path() : fs::path(".");
     std::optional<fs::path> found;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const fs::path& candidate = entry->path();
-        if (sameIgnoringCase(candidate.filename().string(), wanted) && FileExists(candidate.string()) &&
+        if (EqualsIgnoringAsciiCase(candidate.filename().string(), wanted) && FileExists(candidate.string()) &&
             (!found || candidate < *found))
             found = candidate;
     }

@@ -1,5 +1,6 @@
 #include "engine/formats/FileFormatList.h"
 
+#include "engine/AsciiCase.h"
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/RasterConversion.h"
@@ -53,14 +54,6 @@ std::unique_ptr<TGraphic> NewReadOnlyRefusal(std::string_view extension)
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
     return NewRefusingWriter("Format " + name +
                              " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
 #include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
@@ -20,6 +21,7 @@ namespace licytex {
 namespace {
 
 using test::Patched;
+using test::PatchedBigEndian;
 
 constexpr std::uint32_t kClaimed = 100000;
 constexpr std::uint32_t kLargest16 = 0xFFFF;        // formats with 16-bit sizes
@@ -27,13 +29,6 @@ constexpr std::uint32_t kLargestSigned16 = 0x7FFF;  // formats with signed 16-bi
 constexpr std::uint32_t kLargestJpeg = 65500;       // libjpeg's own limit
 
 TByteStream Fixture(const std::string& relative) { return ReadWholeFile(test::DataFile(relative)); }
-
-TByteStream PatchedBigEndian(TByteStream file, std::size_t offset, std::uint64_t value, int byteCount)
-{
-    for (int i = 0; i < byteCount; ++i)
-        file.at(offset + std::size_t(i)) = std::uint8_t(value >> (8 * (byteCount - 1 - i)));
-    return file;
-}
 
 std::size_t Find(const TByteStream& file, std::string_view bytes)
 {
