@@ -1,5 +1,6 @@
 #include "batch/BatchJob.h"
 
+#include "batch/FileKey.h"
 #include "engine/FileIO.h"
 #include "engine/ImageError.h"
 
@@ -36,6 +37,11 @@ void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
         throw EImageError("Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
                           "zapisuj obrazy w folderze źródłowym.");
     job.Execute();
+}
+
+bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)
+{
+    return FileKey(job.OutputPath()) == FileKey(row.FilePath);
 }
 
 std::string StartedLine(const std::string& sourceFile) { return "Konwersja: " + FileNameOf(sourceFile) + "..."; }

@@ -51,6 +51,9 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
 // instead of writing into the root folder.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
 
+// Whether the configured job would write over its own source file.
+bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
+
 // The conversion log's lines for one picture.
 std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>..."
 std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"

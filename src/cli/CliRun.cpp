@@ -1,11 +1,11 @@
 #include "cli/CliRun.h"
 
+#include "batch/FileKey.h"
 #include "cli/JobOrder.h"
 #include "engine/FileIO.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,22 +21,6 @@ std::string ForTerminal(std::string message)
     for (std::size_t at; (at = message.find("\r\n")) != std::string::npos;)
         message.erase(at, 1);
     return message;
-}
-
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
-// One name for every spelling of a file's path, links in its folders resolved.
-std::string FileKey(const std::string& path)
-{
-    const std::string absolute = AbsolutePath(path);
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute : resolved.string();
 }
 
 struct TPicture {

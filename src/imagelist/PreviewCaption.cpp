@@ -31,24 +31,22 @@ TPoint PreviewCaptionOrigin(int pictureWidth, int pictureHeight, int textWidth)
     return {(pictureWidth - textWidth) / 2, int(std::nearbyint(pictureHeight / kCaptionHeightRatio))};
 }
 
-void DrawPreviewCaption(TBitmap32& picture, std::uintmax_t fileBytes)
+void DrawPreviewCaption(TBitmap32& picture, TSize storedSize, std::uintmax_t fileBytes)
 {
-    const TFontSpec font = PreviewCaptionFont(picture.Width());
-    const std::string text = PreviewCaptionText(picture.Width(), picture.Height(), fileBytes);
+    TFontSpec font = PreviewCaptionFont(storedSize.Width);
+    if (picture.Width() != storedSize.Width)
+        font.SizePoints = int(std::lround(double(font.SizePoints) * picture.Width() / storedSize.Width));
+    const std::string text = PreviewCaptionText(storedSize.Width, storedSize.Height, fileBytes);
     const TPoint origin = PreviewCaptionOrigin(picture.Width(), picture.Height(), TextExtent(font, text).Width);
     DrawAntialiasedText(picture, origin.X, origin.Y, text, font, kCaptionColor);
 }
 
-std::optional<TBitmap32> LoadPreview(const std::string& path)
+TBitmap32 LoadPreview(const std::string& path, TSize cover)
 {
     TBitmap32 picture;
+    const TSize stored = FileFormatList().LoadDisplayRaster(path, cover, picture);
     try {
-        FileFormatList().LoadRaster(path, picture);
-    } catch (const std::exception&) {  // a damaged picture, or one too large for memory
-        return std::nullopt;
-    }
-    try {
-        DrawPreviewCaption(picture, std::filesystem::file_size(path));
+        DrawPreviewCaption(picture, stored, std::filesystem::file_size(path));
     } catch (const std::exception&) {
         // The picture itself is worth showing without its caption.
     }

@@ -5,7 +5,6 @@
 #include "engine/Watermark.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace licytex {
@@ -19,11 +18,13 @@ TFontSpec PreviewCaptionFont(int pictureWidth);
 // Centred horizontally on the text's width, its top at the picture's height / 1.1.
 TPoint PreviewCaptionOrigin(int pictureWidth, int pictureHeight, int textWidth);
 
-// Draws the caption into the picture in half-transparent red.
-void DrawPreviewCaption(TBitmap32& picture, std::uintmax_t fileBytes);
+// Draws the caption into the picture in half-transparent red. A picture decoded smaller than the
+// file's stored size gets the caption of the stored picture, scaled down with it.
+void DrawPreviewCaption(TBitmap32& picture, TSize storedSize, std::uintmax_t fileBytes);
 
-// The file decoded and captioned for the preview; none when it cannot be decoded. A caption that
-// cannot be drawn leaves the picture without one.
-std::optional<TBitmap32> LoadPreview(const std::string& path);
+// The file decoded for a view of the cover size (see LoadDisplayRaster) and captioned. Fails with
+// the reason when the file cannot be read or decoded; a caption that cannot be drawn leaves the
+// picture without one.
+TBitmap32 LoadPreview(const std::string& path, TSize cover);
 
 }  // namespace licytex

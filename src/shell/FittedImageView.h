@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ShownPicture.h"
+
 #include <QFrame>
 #include <QImage>
 
@@ -14,6 +16,11 @@ public:
 
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
+    // Instead of a picture, a neutral panel saying that the picture cannot be read, and why.
+    void SetPlaceholder(const QString& reason);
+    const QString& Placeholder() const { return placeholder_; }
+    // The picture, or the placeholder with the reason it cannot be shown.
+    void Show(const TShownPicture& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,7 +29,13 @@ private:
     QImage image_;
     QImage reduced_;  // image_ no larger than the screen, so that resizing the view stays quick
     QImage fitted_;   // reduced_ resampled for the last painted size
+    QString placeholder_;
+
+    void PaintPlaceholder(QPainter& painter);
 };
+
+// The view's size in device pixels: what a picture decoded for it needs to cover.
+QSize ViewPixels(const QWidget& view);
 
 // Where a picture of imageSize lands when fitted into area: as large as fits, centred.
 QRect FittedRect(const QSize& imageSize, const QRect& area);

@@ -2,6 +2,8 @@
 
 #include "engine/ImageError.h"
 #include "shell/ConfigurationPage.h"
+#include "shell/ConversionRun.h"
+#include "shell/PreviewLoader.h"
 #include "shell/Theme.h"
 #include "ui_ConfigurationPage.h"
 #include "ui_FormMain.h"
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QSplitter>
 
+#include <optional>
 #include <utility>
 
 namespace licytex {
@@ -77,6 +80,8 @@ void TfrmMain::ConnectHandlers()
     connect(ui_->btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     connect(ui_->btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
     ConnectImageListHandlers();
+    previewLoader_ = new TPreviewLoader(this);
+    connect(previewLoader_, &TPreviewLoader::Loaded, this, &TfrmMain::PreviewLoaded);
 }
 
 void TfrmMain::FormCreate()
@@ -116,6 +121,10 @@ void TfrmMain::SetDesignedSplitterSizes()
 
 void TfrmMain::btnAboutClick()
 {
+    // A run waits with its next picture until the box is closed.
+    std::optional<TConversionRun::THold> hold;
+    if (run_)
+        hold.emplace(*run_);
     TfrmAbout about(openUrl_, this);
     about.exec();
 }
@@ -123,7 +132,7 @@ void TfrmMain::btnAboutClick()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // The close handler has already run for a window closed during the run.
-    if (closeRequested_ && !running_) {
+    if (closeRequested_ && !run_) {
         event->accept();
         return;
     }
@@ -131,10 +140,11 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (running_) {
-        // The run goes on to its last picture, out of sight; the program ends after it.
+    if (run_) {
+        // The current picture is finished out of sight; the program ends after it.
         closeRequested_ = true;
         hide();
+        run_->Stop();
         event->ignore();
         return;
     }

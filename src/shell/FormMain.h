@@ -1,11 +1,13 @@
 #pragma once
 
+#include "batch/BatchJob.h"
 #include "imagelist/ImageRow.h"
 #include "imagelist/RotatePicture.h"
 #include "shell/Dialogs.h"
 #include "shell/DpiScaling.h"
 #include "shell/FormAbout.h"
 #include "shell/ImagePage.h"
+#include "shell/ShownPicture.h"
 #include "shell/WizardSettings.h"
 
 #include <QDateTime>
@@ -23,7 +25,9 @@ class TfrmMain;
 namespace licytex {
 
 class TConfigurationPage;
+class TConversionRun;
 class TImageListItem;
+class TPreviewLoader;
 
 // The program's window: a four-page wizard (welcome, images, configuration, conversion) under a
 // fixed header, its pages changed only with the footer's Back and Next.
@@ -47,6 +51,11 @@ public:
     // Adds the dropped files whose extension names a registered format.
     void JvDragDrop1Drop(const QStringList& files);
 
+    // A conversion run is going on.
+    bool IsConverting() const { return run_ != nullptr; }
+    // The preview is decoding the selected row's picture.
+    bool IsPreviewLoading() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +67,8 @@ private:
     void SetDesignedSplitterSizes();
     void ConnectHandlers();
 
+    // The caption of the questions around the run and on Cancel.
+    static QString EndCaption() { return QStringLiteral("Koniec"); }
     void btnNextClick();
     void btnBackClick();
     void btnCancelClick();
@@ -66,10 +77,16 @@ private:
     bool TntFormClose();
     TWizardState WizardState();
 
+    // The run (FormMainConversion.cpp).
     void StartConversion();
+    bool ConfirmReplacingSources();
     void RunConversion();
-    void ShowSourcePicture(const std::string& path);
+    void ShowRunPicture(int number, const TShownPicture& source);
+    void ConversionFinished();
+    void AskToStopConversion();
+    void EndProgram();
     void Log(const std::string& line);
+    std::vector<TBatchRow> BatchRows() const;
 
     // The image page (FormMainImages.cpp).
     void ConnectImageListHandlers();
@@ -87,6 +104,7 @@ private:
     void lvFilesSelectItem();
     void UpdateSelection();
     void RefreshPreview();
+    void PreviewLoaded(const QString& path, const TShownPicture& picture);
     void UpdateSummary();
     void UpdateRowFee(QTreeWidgetItem* row);
     TImageListItem* AppendRow(const QString& path, bool showFullPath);
@@ -101,7 +119,8 @@ private:
     QString addImagesFolder_;                          // where the add-images dialog opens first
     int listHeight_ = 0;                               // the image list's height, as the splitter leaves it
     TImagePageControls imagePage_{};
-    bool running_ = false;         // a conversion run is going on
+    TConversionRun* run_ = nullptr;        // while a run is going on
+    TPreviewLoader* previewLoader_ = nullptr;
     bool closeRequested_ = false;  // the window was closed during the run, which ends the program after it
     bool rowsChanging_ = false;    // a command is reshaping the list; it refreshes the selection once at its end
     struct TPreviewedFile {
@@ -109,7 +128,7 @@ private:
         qint64 Size = -1;
         QDateTime Modified;
         bool operator==(const TPreviewedFile&) const = default;
-    } previewed_;  // what the preview shows, so that an unchanged file is not decoded again
+    } previewed_;  // what the preview shows or is decoding, so that an unchanged file is not decoded again
 };
 
 }  // namespace licytex

@@ -1,55 +1,105 @@
 // The conversion run of the finish page: every row of the image list through one image job.
 #include "shell/FormMain.h"
 
-#include "batch/BatchJob.h"
-#include "engine/ImageError.h"
-#include "engine/formats/FileFormatList.h"
 #include "shell/ConfigurationPage.h"
-#include "shell/RasterImage.h"
+#include "shell/ConversionRun.h"
+#include "shell/FittedImageView.h"
+#include "shell/RunQuestions.h"
 #include "ui_FormMain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace licytex {
 
-void TfrmMain::RunConversion()
+std::vector<TBatchRow> TfrmMain::BatchRows() const
 {
-    // The list cannot change during the run; a copy keeps the loop independent of the widgets.
     std::vector<TBatchRow> rows;
     for (const TImageRow* row : ImageRows())
         rows.push_back({row->FilePath, row->TargetSize, row->Watermark});
-    const int count = int(rows.size());
-    ui_->ProgressBar1->setMaximum(count);
-    ui_->ProgressBar1->setValue(0);
-    ui_->Memo2->clear();
-    for (int i = 0; i < count; ++i) {
-        const int number = i + 1;
-        // A picture that cannot be shown ends the run; the caller reports it.
-        ShowSourcePicture(rows[i].FilePath);
-        ui_->ProgressBar1->setValue(number);
-        ui_->Label19->setText(QStringLiteral("Plik %1 z %2").arg(number).arg(count));
-        QApplication::processEvents();
-
-        const TBatchSettings settings = configurationPage_->BatchSettings();
-        TImageProcessor job;
-        ConfigureProcessor(job, settings, rows[i], number, TodayAsIsoDate());
-        try {
-            Log(StartedLine(rows[i].FilePath));
-            QApplication::processEvents();
-            ExecuteJob(job, settings);
-            Log(FinishedLine(job));
-            Log(kPictureSeparatorLine);
-        } catch (const EImageError& error) {
-            Log(FailedLine(error.what()));
-        }
-    }
+    return rows;
 }
 
-void TfrmMain::ShowSourcePicture(const std::string& path)
+void TfrmMain::StartConversion()
 {
-    TBitmap32 picture;
-    FileFormatList().LoadRaster(path, picture);
-    ui_->resultImage->SetImage(OpaqueImage(std::move(picture)));
+    if (!ConfirmReplacingSources())
+        return;
+    ui_->btnBack->setEnabled(false);
+    ui_->btnNext->setEnabled(false);
+    // Cancel stays on: during the run it stops it after the current picture.
+    RunConversion();
+}
+
+bool TfrmMain::ConfirmReplacingSources()
+{
+    const TBatchSettings settings = configurationPage_->BatchSettings();
+    const std::string date = TodayAsIsoDate();
+    int replaced = 0;
+    int number = 0;
+    for (const TBatchRow& row : BatchRows()) {
+        TImageProcessor job;
+        ConfigureProcessor(job, settings, row, ++number, date);
+        replaced += ReplacesSource(job, row) ? 1 : 0;
+    }
+    return replaced == 0 ||
+           dialogs_.AskYesNo(this, QStringLiteral("Start"), ReplaceSourcesQuestion(replaced), TAnswer::No);
+}
+
+void TfrmMain::RunConversion()
+{
+    // The list cannot change during the run; a copy keeps the run independent of the widgets.
+    std::vector<TBatchRow> rows = BatchRows();
+    ui_->ProgressBar1->setMaximum(int(rows.size()));
+    ui_->ProgressBar1->setValue(0);
+    ui_->Memo2->clear();
+    run_ = new TConversionRun(
+        std::move(rows), [this] { return configurationPage_->BatchSettings(); }, ViewPixels(*ui_->resultImage),
+        this);
+    connect(run_, &TConversionRun::PictureShown, this, &TfrmMain::ShowRunPicture);
+    connect(run_, &TConversionRun::Logged, this, &TfrmMain::Log);
+    connect(run_, &TConversionRun::Finished, this, &TfrmMain::ConversionFinished);
+    run_->Start();
+}
+
+void TfrmMain::ShowRunPicture(int number, const TShownPicture& source)
+{
+    ui_->resultImage->Show(source);
+    ui_->ProgressBar1->setValue(number);
+    ui_->Label19->setText(QStringLiteral("Plik %1 z %2").arg(number).arg(ui_->ProgressBar1->maximum()));
+}
+
+void TfrmMain::ConversionFinished()
+{
+    const TRunTally tally{run_->Count(), run_->Written(), run_->Failed(), run_->Stopped()};
+    // The run is still emitting this signal.
+    run_->deleteLater();
+    run_ = nullptr;
+    if (closeRequested_) {
+        // The window was closed during the run: the program ends whatever the answer.
+        dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally));
+        EndProgram();
+        return;
+    }
+    if (!tally.Stopped && dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally))) {
+        close();
+        return;
+    }
+    // Next stays off until the page changes, so a new run starts only after Back and Next.
+    ui_->btnBack->setEnabled(true);
+    ui_->btnCancel->setEnabled(true);
+}
+
+void TfrmMain::AskToStopConversion()
+{
+    const TConversionRun::THold hold(*run_);
+    if (dialogs_.AskYesNo(this, EndCaption(), QStringLiteral("Przerwać konwersję po bieżącym obrazie?")))
+        run_->Stop();
+}
+
+void TfrmMain::EndProgram()
+{
+    close();
+    // A hidden window's closing does not end the event loop by itself.
+    QCoreApplication::exit(0);
 }
 
 void TfrmMain::Log(const std::string& line)

@@ -3,9 +3,8 @@
 
 #include "engine/formats/FileFormatList.h"
 #include "imagelist/Fees.h"
-#include "imagelist/PreviewCaption.h"
 #include "shell/ImageListItem.h"
-#include "shell/RasterImage.h"
+#include "shell/PreviewLoader.h"
 #include "ui_FormMain.h"
 
 #include <QApplication>
@@ -102,6 +101,8 @@ TImageListItem* TfrmMain::AppendRow(const QString& path, bool showFullPath)
     item->Row.SetPath(path.toStdString());
     item->setText(kNumberColumn, QString::number(ui_->lvFiles->topLevelItemCount() + 1));
     item->setText(kNameColumn, showFullPath ? path : QString::fromStdString(item->Row.FileName));
+    for (int column = 0; column < ui_->lvFiles->columnCount(); ++column)
+        item->setToolTip(column, path);
     item->setText(kSizeColumn, SizeText(item->Row.TargetSize) + QStringLiteral(" kB"));
     item->setText(kFeeColumn, QStringLiteral("0,10 PLN"));
     AlignCells(*item);
@@ -290,18 +291,25 @@ void TfrmMain::RefreshPreview()
         return;
     const QString path = QString::fromStdString(selected->Row.FilePath);
     const QFileInfo file(path);
-    if (!file.isFile())
+    const TPreviewedFile wanted{path, file.exists() ? file.size() : -1, file.lastModified()};
+    if (wanted == previewed_)
         return;
-    const TPreviewedFile shown{path, file.size(), file.lastModified()};
-    if (shown == previewed_)
-        return;
-    const TWaitCursor busy;
-    // A picture that cannot be decoded leaves the previous one in view.
-    if (std::optional<TBitmap32> picture = LoadPreview(selected->Row.FilePath)) {
-        ui_->img->SetImage(OpaqueImage(std::move(*picture)));
-        previewed_ = shown;
-    }
+    previewed_ = wanted;
+    ui_->img->setCursor(Qt::BusyCursor);
+    previewLoader_->Request(path, ViewPixels(*ui_->img));
 }
+
+void TfrmMain::PreviewLoaded(const QString& path, const TShownPicture& picture)
+{
+    if (!previewLoader_->Busy())
+        ui_->img->unsetCursor();
+    const TImageListItem* selected = SelectedRow();
+    // A row that cannot be read shows why, never the picture of the row before it.
+    if (selected && QString::fromStdString(selected->Row.FilePath) == path)
+        ui_->img->Show(picture);
+}
+
+bool TfrmMain::IsPreviewLoading() const { return previewLoader_->Busy(); }
 
 void TfrmMain::UpdateSummary()
 {

@@ -3,8 +3,6 @@
 
 #include "ui_FormMain.h"
 
-#include <QScopedValueRollback>
-
 namespace licytex {
 
 namespace {
@@ -12,8 +10,6 @@ namespace {
 constexpr int kWelcomePage = 0;
 constexpr int kImagePage = 1;
 constexpr int kFinishPage = 3;
-
-const QString kEndCaption = QStringLiteral("Koniec");
 
 }  // namespace
 
@@ -37,33 +33,10 @@ void TfrmMain::btnBackClick() { ui_->PageControl1->setCurrentIndex(ui_->PageCont
 
 void TfrmMain::btnCancelClick()
 {
-    if (dialogs_.AskYesNo(this, kEndCaption, QStringLiteral("Anulować operację ?")))
+    if (run_)
+        AskToStopConversion();
+    else if (dialogs_.AskYesNo(this, EndCaption(), QStringLiteral("Anulować operację ?")))
         close();
-}
-
-void TfrmMain::StartConversion()
-{
-    for (QPushButton* button : {ui_->btnBack, ui_->btnNext, ui_->btnCancel})
-        button->setEnabled(false);
-    try {
-        const QScopedValueRollback running(running_, true);
-        RunConversion();
-    } catch (const std::exception& error) {
-        // The run ended early; the footer stays off and the window can only be closed.
-        dialogs_.ShowError(this, QString::fromStdString(error.what()));
-        if (closeRequested_)
-            close();
-        return;
-    }
-    const bool closeProgram =
-        dialogs_.AskYesNo(this, kEndCaption, QStringLiteral("Konwersja zakończona. Zamknąć program?"));
-    if (closeProgram || closeRequested_) {
-        close();
-        return;
-    }
-    // Next stays off until the page changes, so a new run starts only after Back and Next.
-    ui_->btnBack->setEnabled(true);
-    ui_->btnCancel->setEnabled(true);
 }
 
 }  // namespace licytex

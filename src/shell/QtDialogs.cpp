@@ -30,12 +30,12 @@ QString NameFilter(const QString& description, const QString& patterns)
 
 }  // namespace
 
-bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text)
+bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text, TAnswer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultAnswer == TAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

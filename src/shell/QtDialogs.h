@@ -7,7 +7,7 @@ namespace licytex {
 // The dialogs of the desktop: Qt's message boxes, file and folder choosers and colour dialog.
 class TQtDialogs : public TDialogs {
 public:
-    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text, TAnswer defaultAnswer) override;
     void ShowError(QWidget* parent, const QString& text) override;
     std::optional<QString> ChooseFolder(QWidget* parent, const QString& startFolder) override;
     // filter: pairs of a description and its patterns, all separated by '|', the patterns of one

@@ -1,5 +1,6 @@
 #include "imagelist/PreviewCaption.h"
 
+#include "engine/ImageError.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
@@ -12,6 +13,16 @@ namespace licytex {
 namespace {
 
 constexpr TColor32 kWhite = 0xFFFFFFFF;
+
+int LargestChannelDifference(const TBitmap32& a, const TBitmap32& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (const auto channel : {RedOf, GreenOf, BlueOf})
+                largest = std::max(largest, std::abs(int(channel(a.Pixel(x, y))) - int(channel(b.Pixel(x, y)))));
+    return largest;
+}
 
 TEST(PreviewCaption, TextGivesPixelsAndWholeKiB)
 {
@@ -40,7 +51,7 @@ TEST(PreviewCaption, DrawnInHalfTransparentRedBelowTheTopEdgeAndCentred)
 {
     TBitmap32 picture(1200, 900);
     picture.Clear(kWhite);
-    DrawPreviewCaption(picture, 200000);
+    DrawPreviewCaption(picture, {1200, 900}, 200000);
 
     const int textWidth = TextExtent(PreviewCaptionFont(1200), "1200x900 , 195 kB").Width;
     int left = picture.Width(), right = -1, top = picture.Height();
@@ -66,7 +77,7 @@ TEST(PreviewCaption, DrawnInHalfTransparentRedBelowTheTopEdgeAndCentred)
     EXPECT_NEAR(strongest, 127, 2);
 }
 
-TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesNothing)
+TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesTheReason)
 {
     test::TTempDir folder;
     const std::string path = folder.File("photo.bmp");
@@ -74,17 +85,48 @@ TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesNothing)
     picture.Clear(kWhite);
     test::WritePicture(picture, path);
 
-    const std::optional<TBitmap32> preview = LoadPreview(path);
-    ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->Width(), 120);
-    EXPECT_EQ(preview->Height(), 90);
+    const TBitmap32 preview = LoadPreview(path, {40, 30});
     TBitmap32 expected = picture;
-    DrawPreviewCaption(expected, std::filesystem::file_size(path));
-    EXPECT_TRUE(test::SamePixels(*preview, expected));
+    DrawPreviewCaption(expected, {120, 90}, std::filesystem::file_size(path));
+    EXPECT_TRUE(test::SamePixels(preview, expected));
 
     std::ofstream(folder.File("broken.jpg")) << "not a picture";
-    EXPECT_FALSE(LoadPreview(folder.File("broken.jpg")));
-    EXPECT_FALSE(LoadPreview(folder.File("missing.png")));
+    EXPECT_THROW(LoadPreview(folder.File("broken.jpg"), {40, 30}), EImageError);
+    const std::string missing = folder.File("missing.png");
+    try {
+        LoadPreview(missing, {40, 30});
+        ADD_FAILURE() << "a missing file was previewed";
+    } catch (const EImageError& error) {
+        EXPECT_EQ(error.what(), "Cannot open file " + missing);
+    }
+}
+
+TEST(PreviewCaption, LargeJpegDecodesReducedWithTheStoredPicturesCaption)
+{
+    test::TTempDir folder;
+    const std::string path = folder.File("photo.jpg");
+    TBitmap32 white(1600, 1200);
+    white.Clear(kWhite);
+    test::WritePicture(white, path);
+
+    // An eighth fills a 200 x 150 view and any view it fits into with its proportions; a quarter is
+    // needed for 201 x 151.
+    const TBitmap32 reduced = LoadPreview(path, {200, 150});
+    EXPECT_EQ(reduced.Width(), 200);
+    EXPECT_EQ(reduced.Height(), 150);
+    EXPECT_EQ(LoadPreview(path, {1000, 150}).Width(), 200);
+    EXPECT_EQ(LoadPreview(path, {201, 151}).Width(), 400);
+    EXPECT_EQ(LoadPreview(path, {1600, 1600}).Width(), 1600);
+
+    TBitmap32 expected(200, 150);
+    expected.Clear(kWhite);
+    DrawPreviewCaption(expected, {1600, 1200}, std::filesystem::file_size(path));
+    EXPECT_LE(LargestChannelDifference(reduced, expected), 8);
+    // The caption names the stored picture in a font scaled down by eight (53 points become 7).
+    TBitmap32 ownCaption(200, 150);
+    ownCaption.Clear(kWhite);
+    DrawPreviewCaption(ownCaption, {200, 150}, std::filesystem::file_size(path));
+    EXPECT_FALSE(test::SamePixels(ownCaption, expected));
 }
 
 }  // namespace

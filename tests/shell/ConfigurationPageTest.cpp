@@ -29,7 +29,7 @@ namespace {
 // Answers every chooser as a test tells it and remembers what it was asked.
 class TFakeDialogs : public TDialogs {
 public:
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, TAnswer) override { return false; }
     void ShowError(QWidget*, const QString&) override {}
 
     std::optional<QString> ChooseFolder(QWidget*, const QString& startFolder) override

@@ -1,4 +1,5 @@
 #include "batch/TargetName.h"
+#include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 #include "shell/FittedImageView.h"
 #include "shell/WindowFixture.h"
@@ -13,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QTimer>
+#include <fstream>
 
 namespace licytex {
 namespace {
@@ -36,11 +37,22 @@ protected:
         return QString::fromStdString(path);
     }
 
+    // Starts the run and lets it work to its end.
     void Start(const QStringList& files)
+    {
+        StartWithoutWaiting(files);
+        WaitForRun();
+    }
+    void StartWithoutWaiting(const QStringList& files)
     {
         window.JvDragDrop1Drop(files);
         ShowPage(kFinishPage);
         btnNext.click();
+    }
+    const TFittedImageView& ResultView() const { return Control<TFittedImageView>("resultImage"); }
+    std::string Dated(int number, const std::string& extension) const
+    {
+        return folder.File(std::to_string(number) + "." + TodayAsIsoDate() + "." + extension);
     }
 
     QStringList LogLines() const { return Control<QPlainTextEdit>("Memo2").toPlainText().split(QLatin1Char('\n')); }
@@ -67,6 +79,7 @@ TEST_F(ConversionRun, ConvertsTheListInOrderAndLogsEveryPicture)
 
     ShowPage(kFinishPage);
     btnNext.click();
+    WaitForRun();
 
     const QString missingLogo = QString::fromStdString(folder.File("missing-logo.bmp"));
     EXPECT_EQ(LogLines(),
@@ -85,22 +98,115 @@ TEST_F(ConversionRun, ConvertsTheListInOrderAndLogsEveryPicture)
     EXPECT_EQ(Control<QLabel>("Label19").text(), QStringLiteral("Plik 3 z 3"));
     EXPECT_EQ(Control<TFittedImageView>("resultImage").Image().size(), QSize(500, 250));
     ASSERT_EQ(dialogs.Questions.size(), 1u);
-    EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Konwersja zakończona. Zamknąć program?"));
+    EXPECT_EQ(dialogs.Questions[0].Text,
+              QStringLiteral("Konwersja zakończona. Zapisano 2 z 3 obrazów, błędy: 1. Zamknąć program?"));
+    EXPECT_EQ(dialogs.Questions[0].Default, TAnswer::No);
     EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(ConversionRun, ASourceThatCannotBeShownEndsTheRunWithAnErrorBox)
+TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
 {
-    const QStringList files = {Picture("a.bmp", 20, 10), Picture("gone.bmp", 20, 10), Picture("c.bmp", 20, 10)};
-    std::filesystem::remove(files[1].toStdString());
+    const QStringList files = {Picture("gone.bmp", 20, 10), Picture("a.bmp", 20, 10),
+                               QString::fromStdString(folder.File("notes.jpg"))};
+    std::filesystem::remove(files[0].toStdString());
+    std::ofstream(files[2].toStdString()) << "a text file, not a photo";
+    dialogs.Answers = {false};
     Start(files);
+
     EXPECT_EQ(LogLines(),
-              (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10", ""}));
-    EXPECT_EQ(dialogs.Errors, QStringList{"Cannot open file " + files[1]});
-    EXPECT_TRUE(dialogs.Questions.empty());
-    EXPECT_EQ(FooterState(), "Back- Next- [&Start] Cancel-");
-    EXPECT_FALSE(std::filesystem::exists(folder.File("3." + TodayAsIsoDate() + ".bmp")));
+              (QStringList{"Konwersja: gone.bmp...", "Błąd:Cannot open file " + files[0], "Konwersja: a.bmp...",
+                           "Konwersja zakończona. Atrybuty nowego pliku to 20x10", "", "Konwersja: notes.jpg...",
+                           "Błąd:JPEG error #53"}));
+    EXPECT_FALSE(std::filesystem::exists(Dated(1, "bmp")));
+    EXPECT_TRUE(std::filesystem::exists(Dated(2, "bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Dated(3, "jpg")));
+    EXPECT_EQ(Control<QLabel>("Label19").text(), QStringLiteral("Plik 3 z 3"));
+    // The result view says why the last picture is not shown.
+    EXPECT_TRUE(ResultView().Image().isNull());
+    EXPECT_EQ(ResultView().Placeholder(), QStringLiteral("JPEG error #53"));
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Text,
+              QStringLiteral("Konwersja zakończona. Zapisano 1 z 3 obrazów, błędy: 2. Zamknąć program?"));
+    EXPECT_EQ(dialogs.Questions[0].Default, TAnswer::No);
+    EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
+}
+
+TEST_F(ConversionRun, AsksBeforeResultsReplaceTheirSources)
+{
+    Control<QRadioButton>("rgOriginalFileName").click();
+    const QStringList files = {Picture("a.bmp", 300, 200), Picture("b.bmp", 300, 200)};
+    const TByteStream original = ReadWholeFile(files[0].toStdString());
+    dialogs.Answers = {false};
+    StartWithoutWaiting(files);
+
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, QStringLiteral("Start"));
+    EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Wyniki zastąpią 2 pliki źródłowe. Kontynuować?"));
+    EXPECT_EQ(dialogs.Questions[0].Default, TAnswer::No);
+    EXPECT_FALSE(window.IsConverting());
+    EXPECT_EQ(ReadWholeFile(files[0].toStdString()), original);
+    EXPECT_TRUE(LogLines() == QStringList{""});
+    EXPECT_EQ(FooterState(), "Back+ Next+ [&Start] Cancel+");
+
+    dialogs.Answers = {true, false};
+    btnNext.click();
+    WaitForRun();
+    ASSERT_EQ(dialogs.Questions.size(), 3u);
+    EXPECT_EQ(dialogs.Questions[2].Text, QStringLiteral("Konwersja zakończona. Zamknąć program?"));
+    EXPECT_NE(ReadWholeFile(files[0].toStdString()), original);
+}
+
+TEST_F(ConversionRun, NoReplaceQuestionWhenNoResultIsItsSource)
+{
+    Control<QRadioButton>("rgOriginalFileName").click();
+    Control<QCheckBox>("cbxChangeExt").setChecked(true);
+    Control<QComboBox>("cbFileExtensions").setCurrentText(QStringLiteral("jpg"));
+    dialogs.Answers = {false};
+    Start({Picture("a.bmp", 30, 20)});
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, QStringLiteral("Koniec"));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a.jpg")));
+}
+
+TEST_F(ConversionRun, CancelStopsAfterTheCurrentPicture)
+{
+    const QStringList files = {Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10), Picture("c.bmp", 20, 10)};
+    dialogs.Answers = {true};
+    StartWithoutWaiting(files);
+    btnCancel.click();
+    WaitForRun();
+
+    ASSERT_EQ(dialogs.Questions.size(), 1u);  // no end question after a stop
+    EXPECT_EQ(dialogs.Questions[0].Caption, QStringLiteral("Koniec"));
+    EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Przerwać konwersję po bieżącym obrazie?"));
+    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
+                                       "", "Konwersja przerwana przez użytkownika. Pominięte obrazy: 2."}));
+    EXPECT_TRUE(std::filesystem::exists(Dated(1, "bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
+    EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
+
+    // Back and Next make a new run possible.
+    btnBack.click();
+    btnNext.click();
+    dialogs.Answers = {false};
+    btnNext.click();
+    WaitForRun();
+    EXPECT_TRUE(std::filesystem::exists(Dated(3, "bmp")));
+    EXPECT_EQ(LogLines().size(), 9);
+}
+
+TEST_F(ConversionRun, StopAnsweredNoLetsTheRunFinish)
+{
+    dialogs.Answers = {false, false};
+    StartWithoutWaiting({Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)});
+    btnCancel.click();
+    WaitForRun();
+    EXPECT_TRUE(std::filesystem::exists(Dated(2, "bmp")));
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Text, QStringLiteral("Konwersja zakończona. Zamknąć program?"));
+    EXPECT_EQ(dialogs.Questions[1].Default, TAnswer::Yes);
 }
 
 TEST_F(ConversionRun, FolderDestinationLeftEmptyFailsEachPicture)
@@ -113,15 +219,19 @@ TEST_F(ConversionRun, FolderDestinationLeftEmptyFailsEachPicture)
     EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", error, "Konwersja: b.bmp...", error}));
 }
 
-TEST_F(ConversionRun, ClosingDuringTheRunFinishesItAndThenEnds)
+TEST_F(ConversionRun, ClosingDuringTheRunFinishesTheCurrentPictureAndEnds)
 {
     const QStringList files = {Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)};
-    QTimer::singleShot(0, &window, [this] { window.close(); });
     dialogs.Answers = {false};
-    Start(files);
-    EXPECT_EQ(LogLines().size(), 6);
-    EXPECT_TRUE(std::filesystem::exists(folder.File("2." + TodayAsIsoDate() + ".bmp")));
-    EXPECT_EQ(dialogs.Questions.size(), 1u);  // still asked, and the program ends whatever the answer
+    StartWithoutWaiting(files);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    WaitForRun();
+    EXPECT_TRUE(std::filesystem::exists(Dated(1, "bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
+    // Still asked, and the program ends whatever the answer.
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Konwersja przerwana. Zapisano 1 z 2 obrazów. Zamknąć program?"));
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -109,7 +109,16 @@ protected:
         box.setCurrentText(kilobytes);
         emit box.activated(box.currentIndex());
     }
-    const QImage& Preview() const { return Control<TFittedImageView>("img").Image(); }
+    const QImage& Preview() const
+    {
+        WaitForPreview();
+        return Control<TFittedImageView>("img").Image();
+    }
+    QString PreviewPlaceholder() const
+    {
+        WaitForPreview();
+        return Control<TFittedImageView>("img").Placeholder();
+    }
 
     test::TTempDir folder;
 };
@@ -340,23 +349,52 @@ TEST_F(ImageList, MoneyFollowsTheRegionalDecimalSeparator)
     EXPECT_EQ(Cell(1, 4), QStringLiteral("0.10 PLN"));
 }
 
-TEST_F(ImageList, PreviewShowsTheCaptionedPictureAndKeepsItWhenAFileIsGone)
+TEST_F(ImageList, PreviewShowsTheCaptionedPictureOrWhyARowCannotBeRead)
 {
     const QString wide = Picture("wide.bmp", 120, 90);
     const QString gone = Picture("gone.bmp", 30, 20);
-    std::ofstream(folder.File("broken.png")) << "not a picture";
-    window.JvDragDrop1Drop({wide, gone, QString::fromStdString(folder.File("broken.png"))});
+    const QString broken = QString::fromStdString(folder.File("broken.png"));
+    std::ofstream(broken.toStdString()) << "not a picture";
+    window.JvDragDrop1Drop({wide, gone, broken});
     Select({0});
     TBitmap32 expected = test::Opaque(test::PatternBitmap(120, 90));
-    DrawPreviewCaption(expected, std::filesystem::file_size(wide.toStdString()));
+    DrawPreviewCaption(expected, {120, 90}, std::filesystem::file_size(wide.toStdString()));
     EXPECT_EQ(Preview(), OpaqueImage(expected));
+    EXPECT_TRUE(PreviewPlaceholder().isEmpty());
 
+    // Neither row shows the picture of the row before it.
     std::filesystem::remove(gone.toStdString());
     Select({1});
-    EXPECT_EQ(Preview(), OpaqueImage(expected));
+    EXPECT_EQ(PreviewPlaceholder(), "Cannot open file " + gone);
+    EXPECT_TRUE(Preview().isNull());
     Select({2});
+    EXPECT_FALSE(PreviewPlaceholder().isEmpty());
+    EXPECT_TRUE(Preview().isNull());
+    Select({0});
     EXPECT_EQ(Preview(), OpaqueImage(expected));
     EXPECT_TRUE(dialogs.Errors.isEmpty());
+}
+
+TEST_F(ImageList, MovingThroughTheListShowsTheRowItStopsAt)
+{
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files.append(Picture("p" + std::to_string(i) + ".bmp", 40 + i, 30));
+    window.JvDragDrop1Drop(files);
+    for (int i = 0; i < 6; ++i)
+        Select({i});  // no waiting between the moves, as with a key held down
+    EXPECT_EQ(Preview().size(), QSize(45, 30));
+}
+
+TEST_F(ImageList, NameCellsShowTheFileNameAndTheRowsTooltipThePath)
+{
+    const QString path = Picture("a very long name of a photo from the auction.bmp");
+    Add({path});
+    EXPECT_EQ(lvFiles.textElideMode(), Qt::ElideMiddle);
+    for (int column = 0; column < lvFiles.columnCount(); ++column)
+        EXPECT_EQ(lvFiles.topLevelItem(0)->toolTip(column), path);
+    window.JvDragDrop1Drop({path});
+    EXPECT_EQ(lvFiles.topLevelItem(1)->toolTip(1), path);
 }
 
 TEST_F(ImageList, RotationRewritesTheFileAndShowsTheTurnedPicture)

@@ -16,6 +16,7 @@ public:
     struct TQuestion {
         QString Caption;
         QString Text;
+        TAnswer Default;
     };
 
     std::deque<bool> Answers;           // Yes (true) or No for each coming question
@@ -23,9 +24,9 @@ public:
     std::vector<TQuestion> Questions;
     QStringList Errors;
 
-    bool AskYesNo(QWidget*, const QString& caption, const QString& text) override
+    bool AskYesNo(QWidget*, const QString& caption, const QString& text, TAnswer defaultAnswer) override
     {
-        Questions.push_back({caption, text});
+        Questions.push_back({caption, text, defaultAnswer});
         if (WhileAsking)
             WhileAsking();
         const bool answer = !Answers.empty() && Answers.front();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -28,6 +29,8 @@ namespace licytex {
 // and its links recorded instead of opened.
 class TWindowFixture {
 public:
+    static constexpr int kLongestWaitMs = 60000;
+
     explicit TWindowFixture(int logicalDpi)
         : window(dialogs, logicalDpi, [this](const QUrl& url) { openedUrls.push_back(url); })
     {
@@ -50,6 +53,21 @@ public:
     }
 
     int Page() const { return PageControl1.currentIndex(); }
+
+    // Lets the window work until done holds: runs and previews work off the user-interface thread.
+    template <class TCondition>
+    void WaitUntil(TCondition done) const
+    {
+        ASSERT_TRUE(QTest::qWaitFor(done, kLongestWaitMs)) << "the window kept working";
+    }
+    void WaitForRun() const
+    {
+        WaitUntil([this] { return !window.IsConverting(); });
+    }
+    void WaitForPreview() const
+    {
+        WaitUntil([this] { return !window.IsPreviewLoading(); });
+    }
 
     // A row as a drop from the file manager adds it, for a small picture a run can convert.
     void AddImageRow()

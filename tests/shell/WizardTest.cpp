@@ -142,15 +142,17 @@ TEST_F(Wizard, CloseBoxClosesWithoutAsking)
     EXPECT_TRUE(dialogs.Questions.empty());
 }
 
-TEST_F(Wizard, StartRunsWithTheFooterDisabledAndAsksToCloseAfterwards)
+TEST_F(Wizard, StartRunsWithBackAndNextDisabledAndAsksToCloseAfterwards)
 {
     GoToFinishPage();
     std::string footerWhileAsked;
     dialogs.WhileAsking = [this, &footerWhileAsked] { footerWhileAsked = FooterState(); };
     dialogs.Answers = {true};
     btnNext.click();
+    EXPECT_EQ(FooterState(), "Back- Next- [&Start] Cancel+");  // Cancel stops the run
+    WaitForRun();
     ExpectQuestions({kEndQuestion});
-    EXPECT_EQ(footerWhileAsked, "Back- Next- [&Start] Cancel-");
+    EXPECT_EQ(footerWhileAsked, "Back- Next- [&Start] Cancel+");
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -159,6 +161,7 @@ TEST_F(Wizard, StartAnsweredNoNeedsBackAndNextBeforeAnotherRun)
     GoToFinishPage();
     dialogs.Answers = {false, false};
     btnNext.click();
+    WaitForRun();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
@@ -167,6 +170,7 @@ TEST_F(Wizard, StartAnsweredNoNeedsBackAndNextBeforeAnotherRun)
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(FooterState(), "Back+ Next+ [&Start] Cancel+");
     btnNext.click();
+    WaitForRun();
     ExpectQuestions({kEndQuestion, kEndQuestion});
 }
 

@@ -3,6 +3,7 @@
 #include "engine/AsciiCase.h"
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/Jpeg.h"
 #include "engine/formats/RasterConversion.h"
 
 #include <algorithm>
@@ -186,15 +187,34 @@ bool TFileFormatList::IsReadOnly(std::string_view fileName) const
     return row && !row->NewWriter;
 }
 
-void TFileFormatList::LoadRaster(const std::string& fileName, TBitmap32& raster) const
+const TFormatClass& TFileFormatList::FindDecoder(std::string_view fileName) const
 {
     std::string extension(FileExtension(fileName));
     std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
     const auto decoder = decoders_.find(extension);
     if (decoder == decoders_.end())
         throw EImageError("Unknown picture file extension (." + extension + ")");
+    return *decoder->second;
+}
+
+void TFileFormatList::LoadRaster(const std::string& fileName, TBitmap32& raster) const
+{
+    const TFormatClass& decoder = FindDecoder(fileName);
     const TByteStream file = ReadWholeFile(fileName);
-    ConvertToRaster(decoder->second->Read(file, fileName), decoder->second->Rule, raster);
+    ConvertToRaster(decoder.Read(file, fileName), decoder.Rule, raster);
+}
+
+TSize TFileFormatList::LoadDisplayRaster(const std::string& fileName, TSize cover, TBitmap32& raster) const
+{
+    const TFormatClass& decoder = FindDecoder(fileName);
+    if (!ReadsJpeg(decoder)) {
+        LoadRaster(fileName, raster);
+        return {raster.Width(), raster.Height()};
+    }
+    const TByteStream file = ReadWholeFile(fileName);
+    TJpegForDisplay reduced = ReadJpegForDisplay(file, cover);
+    ConvertToRaster(std::move(reduced.Picture), decoder.Rule, raster);
+    return reduced.StoredSize;
 }
 
 const TFileFormatList& FileFormatList()

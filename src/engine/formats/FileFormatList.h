@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bitmap32.h"
+#include "engine/SizeRules.h"
 #include "engine/formats/Graphic.h"
 
 #include <map>
@@ -46,9 +47,13 @@ public:
     bool IsReadOnly(std::string_view fileName) const;
     // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched.
     void LoadRaster(const std::string& fileName, TBitmap32& raster) const;
+    // LoadRaster for the screen: a JPEG decodes at a reduced scale that still fills cover (the other
+    // formats decode whole). Returns the size of the picture the file holds.
+    TSize LoadDisplayRaster(const std::string& fileName, TSize cover, TBitmap32& raster) const;
 
 private:
     const TExtensionEntry* FindRow(std::string_view fileName) const;
+    const TFormatClass& FindDecoder(std::string_view fileName) const;
 
     std::vector<TExtensionEntry> rows_;
     std::vector<TClassEntry> classes_;

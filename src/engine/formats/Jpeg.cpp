@@ -2,6 +2,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <new>
 #include <string>
@@ -96,10 +97,23 @@ bool HoldsInk(const jpeg_decompress_struct& info)
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 }
 
-void ChooseDecoding(jpeg_decompress_struct& info)
+constexpr unsigned kScaleEighths = 8;
+
+// The fewest eighths of the stored size (1, 2, 4 or 8, libjpeg's fastest reductions) that, fitted
+// into cover, need no enlarging.
+unsigned DisplayScaleEighths(const jpeg_decompress_struct& info, TSize cover)
 {
-    info.scale_num = 1;
-    info.scale_denom = 1;
+    const double needed = std::min(double(cover.Width) / info.image_width, double(cover.Height) / info.image_height);
+    unsigned eighths = 1;
+    while (eighths < kScaleEighths && eighths < needed * kScaleEighths)
+        eighths *= 2;
+    return eighths;
+}
+
+void ChooseDecoding(jpeg_decompress_struct& info, std::optional<TSize> cover)
+{
+    info.scale_num = cover ? DisplayScaleEighths(info, *cover) : kScaleEighths;
+    info.scale_denom = kScaleEighths;
     info.dct_method = JDCT_FLOAT;
     info.do_block_smoothing = TRUE;
     // B,G,R,A with A = 255 is exactly a TColor32 row, so colour pictures decode straight into the raster.
@@ -187,7 +201,8 @@ struct TJpegDecoder::TState {
     TJpegSession<jpeg_decompress_struct> Jpeg;
 };
 
-TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file) : state_(std::make_unique<TState>())
+TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file, std::optional<TSize> cover)
+    : state_(std::make_unique<TState>())
 {
     TJpegSession<jpeg_decompress_struct>& jpeg = state_->Jpeg;
     jpeg_decompress_struct& info = jpeg.Info();
@@ -196,7 +211,7 @@ TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file) : state_(std::mak
         jpeg_read_header(&info, TRUE);
     });
     TBitmap32::CheckSize(info.image_width, info.image_height);
-    ChooseDecoding(info);
+    ChooseDecoding(info, cover);
     jpeg.Run([&] { jpeg_start_decompress(&info); });
 }
 
@@ -204,6 +219,10 @@ TJpegDecoder::~TJpegDecoder() = default;
 
 int TJpegDecoder::Width() const { return int(state_->Jpeg.Info().output_width); }
 int TJpegDecoder::Height() const { return int(state_->Jpeg.Info().output_height); }
+TSize TJpegDecoder::StoredSize() const
+{
+    return {int(state_->Jpeg.Info().image_width), int(state_->Jpeg.Info().image_height)};
+}
 int TJpegDecoder::RowsDecoded() const { return int(state_->Jpeg.Info().output_scanline); }
 
 void TJpegDecoder::DecodeRows(TBitmap32& raster, int count) { ReadRows(state_->Jpeg, raster, count); }
@@ -213,15 +232,30 @@ void TJpegDecoder::Finish()
     state_->Jpeg.Run([&] { jpeg_finish_decompress(&state_->Jpeg.Info()); });
 }
 
-TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
+namespace {
+
+TDecodedPicture DecodeWhole(TJpegDecoder& decoder)
 {
-    TJpegDecoder decoder(file);
     TDecodedPicture picture;
     picture.Image.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     decoder.DecodeRows(picture.Image, decoder.Height());
     decoder.Finish();
     picture.Opaque = true;
     return picture;
+}
+
+}  // namespace
+
+TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
+{
+    TJpegDecoder decoder(file);
+    return DecodeWhole(decoder);
+}
+
+TJpegForDisplay ReadJpegForDisplay(std::span<const std::uint8_t> file, TSize cover)
+{
+    TJpegDecoder decoder(file, cover);
+    return {DecodeWhole(decoder), decoder.StoredSize()};
 }
 
 struct TJpegCompressor::TState {

@@ -2,11 +2,13 @@
 
 #include "engine/Color32.h"
 #include "engine/FileIO.h"
+#include "engine/SizeRules.h"
 #include "engine/formats/Graphic.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace licytex {
@@ -15,14 +17,17 @@ namespace licytex {
 // caller's, so that a caller can use the rows decoded so far. Every pixel comes out with alpha 255.
 class TJpegDecoder {
 public:
-    // Reads the header; fails as the reader does. The file must outlive the decoder.
-    explicit TJpegDecoder(std::span<const std::uint8_t> file);
+    // Reads the header; fails as the reader does. The file must outlive the decoder. With a cover size
+    // the picture decodes at the smallest of libjpeg's reduced scales (1/8, 1/4, 1/2) that, fitted into
+    // cover with its proportions kept, needs no enlarging: a fast decoding for the screen only.
+    explicit TJpegDecoder(std::span<const std::uint8_t> file, std::optional<TSize> cover = std::nullopt);
     ~TJpegDecoder();
     TJpegDecoder(const TJpegDecoder&) = delete;
     TJpegDecoder& operator=(const TJpegDecoder&) = delete;
 
-    int Width() const;
+    int Width() const;  // of the decoded raster
     int Height() const;
+    TSize StoredSize() const;  // of the picture the file holds
     int RowsDecoded() const;
 
     // Decodes up to count more rows, top down, into raster, which is Width() × Height(). Fails as
@@ -55,6 +60,14 @@ private:
     struct TState;
     std::unique_ptr<TState> state_;
 };
+
+// The picture decoded for the screen (see TJpegDecoder), with every pixel's alpha 255, and the size
+// the file stores.
+struct TJpegForDisplay {
+    TDecodedPicture Picture;
+    TSize StoredSize;
+};
+TJpegForDisplay ReadJpegForDisplay(std::span<const std::uint8_t> file, TSize cover);
 
 // Whether the format class reads its files with the JPEG reader, as TJpegDecoder does.
 bool ReadsJpeg(const TFormatClass& formatClass);
