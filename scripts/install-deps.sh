@@ -14,6 +14,8 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     # the window
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    # tests that drive the real window in a private X server
+    libx11-dev
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick graphicsmagick xvfb xauth
     # benchmarks

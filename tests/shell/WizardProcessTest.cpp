@@ -1,0 +1,78 @@
+#include "batch/TargetName.h"
+#include "shell/XSession.h"
+#include "support/CodecTesting.h"
+#include "support/TempDir.h"
+#include "support/TestData.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace licytex {
+namespace {
+
+const std::string kWindowTitle = "Licytex Image Resizer 1.3";
+
+bool WaitForFile(const std::string& path, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The program as a user starts it, in a window of a real (if invisible) X server.
+TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
+{
+    test::TXSession x;
+    if (!x.Available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    test::TTempDir folder;
+    QStringList pictures;
+    for (int i = 1; i <= 4; ++i) {
+        // Noise takes many rounds to fit, so that a run lasts long enough to be closed.
+        const std::string path = folder.File("p" + std::to_string(i) + ".jpg");
+        test::WritePicture(test::Opaque(test::PatternBitmap(2400, 1800, i)), path);
+        pictures.append(QString::fromStdString(path));
+    }
+    QProcess wizard;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(x.DisplayName()));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.File("config")));
+    wizard.setProcessEnvironment(environment);
+    wizard.start(LICYTEX_WIZARD_BINARY, pictures);
+    ASSERT_TRUE(wizard.waitForStarted());
+    ASSERT_TRUE(x.WaitForWindow(kWindowTitle, 30000));
+
+    // Enter walks the wizard to its last page and presses Start.
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_TRUE(x.PressEnter(kWindowTitle));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const auto output = [&](int number) { return folder.File(std::to_string(number) + "." + TodayAsIsoDate() + ".jpg"); };
+    ASSERT_TRUE(WaitForFile(output(1), std::chrono::seconds(60)));
+    ASSERT_TRUE(x.Close(kWindowTitle));
+
+    // The end question is still asked; the program ends whatever the answer.
+    ASSERT_TRUE(x.WaitForWindow("Koniec", 60000));
+    ASSERT_TRUE(x.PressEnter("Koniec"));
+    ASSERT_TRUE(wizard.waitForFinished(30000)) << "the program kept running";
+    EXPECT_EQ(wizard.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(wizard.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("config/LicytexResizer/LicytexResizer.ini")));
+    EXPECT_TRUE(std::filesystem::exists(output(2))) << "the picture under way is finished";
+    EXPECT_FALSE(std::filesystem::exists(output(4))) << "the run stops after it";
+}
+
+}  // namespace
+}  // namespace licytex
