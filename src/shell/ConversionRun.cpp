@@ -28,9 +28,13 @@ std::string StoppedLine(int skippedPictures)
     return "Konwersja przerwana przez użytkownika. Pominięte obrazy: " + std::to_string(skippedPictures) + ".";
 }
 
-TConversionRun::TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView,
+TConversionRun::TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView, QSize screen,
                                QObject* parent)
-    : QObject(parent), rows_(std::move(rows)), settings_(std::move(settings)), resultView_(resultView)
+    : QObject(parent),
+      rows_(std::move(rows)),
+      settings_(std::move(settings)),
+      resultView_(resultView),
+      screen_(screen)
 {
     connect(&source_, &QFutureWatcher<TShownPicture>::finished, this, &TConversionRun::SourceDecoded);
     connect(&job_, &QFutureWatcher<TJobOutcome>::finished, this, &TConversionRun::JobDone);
@@ -68,7 +72,7 @@ void TConversionRun::Next()
         return;
     }
     pictureUnderWay_ = true;
-    source_.setFuture(QtConcurrent::run(LoadShownPicture, rows_[current_].FilePath, resultView_, false));
+    source_.setFuture(QtConcurrent::run(LoadShownPicture, rows_[current_].FilePath, resultView_, screen_, false));
 }
 
 void TConversionRun::SourceDecoded()

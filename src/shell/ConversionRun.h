@@ -27,8 +27,8 @@ class TConversionRun : public QObject {
 public:
     using TSettingsSource = std::function<TBatchSettings()>;
 
-    // resultView: the pixels of the view that shows each source picture.
-    TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView,
+    // resultView, screen: the pixels of the view that shows each source picture and of its screen.
+    TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView, QSize screen,
                    QObject* parent = nullptr);
     ~TConversionRun() override;  // waits for the picture under way, which reports to this object
 
@@ -68,6 +68,7 @@ private:
     std::vector<TBatchRow> rows_;
     TSettingsSource settings_;
     QSize resultView_;
+    QSize screen_;
     QFutureWatcher<TShownPicture> source_;
     QFutureWatcher<TJobOutcome> job_;
     std::size_t current_ = 0;  // the row under way or next

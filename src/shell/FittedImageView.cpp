@@ -15,24 +15,11 @@ TFittedImageView::TFittedImageView(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
 }
 
-namespace {
-
-QSize ScreenPixels(const QWidget& widget)
-{
-    const QScreen* screen = widget.screen();
-    return screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1200);
-}
-
-}  // namespace
-
 void TFittedImageView::SetImage(const QImage& image)
 {
     placeholder_.clear();
     image_ = image;
-    const QSize screen = ScreenPixels(*this);
-    reduced_ = image.width() > screen.width() || image.height() > screen.height()
-                   ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                   : image;
+    reduced_ = ReducedToFit(image, ScreenPixels(*this));
     fitted_ = QImage();
     update();
 }
@@ -47,10 +34,15 @@ void TFittedImageView::SetPlaceholder(const QString& reason)
 
 void TFittedImageView::Show(const TShownPicture& picture)
 {
-    if (picture.Image.isNull())
+    if (picture.Image.isNull()) {
         SetPlaceholder(picture.Error);
-    else
-        SetImage(picture.Image);
+        return;
+    }
+    placeholder_.clear();
+    image_ = picture.Image;
+    reduced_ = picture.Reduced;
+    fitted_ = QImage();
+    update();
 }
 
 void TFittedImageView::paintEvent(QPaintEvent* event)
@@ -102,6 +94,12 @@ void TFittedImageView::PaintPlaceholder(QPainter& painter)
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(QRect(inner.left(), top, inner.width(), inner.bottom() - top),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, placeholder_);
+}
+
+QSize ScreenPixels(const QWidget& view)
+{
+    const QScreen* screen = view.screen();
+    return screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1200);
 }
 
 QSize ViewPixels(const QWidget& view)

@@ -36,6 +36,8 @@ private:
 
 // The view's size in device pixels: what a picture decoded for it needs to cover.
 QSize ViewPixels(const QWidget& view);
+// The size of the view's screen in device pixels: more than it ever shows of a picture.
+QSize ScreenPixels(const QWidget& view);
 
 // Where a picture of imageSize lands when fitted into area: as large as fits, centred.
 QRect FittedRect(const QSize& imageSize, const QRect& area);

@@ -53,7 +53,7 @@ void TfrmMain::RunConversion()
     ui_->Memo2->clear();
     run_ = new TConversionRun(
         std::move(rows), [this] { return configurationPage_->BatchSettings(); }, ViewPixels(*ui_->resultImage),
-        this);
+        ScreenPixels(*ui_->resultImage), this);
     connect(run_, &TConversionRun::PictureShown, this, &TfrmMain::ShowRunPicture);
     connect(run_, &TConversionRun::Logged, this, &TfrmMain::Log);
     connect(run_, &TConversionRun::Finished, this, &TfrmMain::ConversionFinished);

@@ -296,7 +296,7 @@ void TfrmMain::RefreshPreview()
         return;
     previewed_ = wanted;
     ui_->img->setCursor(Qt::BusyCursor);
-    previewLoader_->Request(path, ViewPixels(*ui_->img));
+    previewLoader_->Request(path, ViewPixels(*ui_->img), ScreenPixels(*ui_->img));
 }
 
 void TfrmMain::PreviewLoaded(const QString& path, const TShownPicture& picture)

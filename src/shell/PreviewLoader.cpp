@@ -11,19 +11,19 @@ TPreviewLoader::TPreviewLoader(QObject* parent) : QObject(parent)
 
 TPreviewLoader::~TPreviewLoader() { watcher_.waitForFinished(); }
 
-void TPreviewLoader::Request(const QString& path, QSize cover)
+void TPreviewLoader::Request(const QString& path, QSize cover, QSize screen)
 {
     if (decoding_)
-        waiting_ = TRequest{path, cover};
+        waiting_ = TRequest{path, cover, screen};
     else
-        Begin({path, cover});
+        Begin({path, cover, screen});
 }
 
 void TPreviewLoader::Begin(const TRequest& request)
 {
     decoding_ = true;
     decodingPath_ = request.Path;
-    watcher_.setFuture(QtConcurrent::run(LoadShownPicture, request.Path.toStdString(), request.Cover, true));
+    watcher_.setFuture(QtConcurrent::run(LoadShownPicture, request.Path.toStdString(), request.Cover, request.Screen, true));
 }
 
 void TPreviewLoader::Decoded()

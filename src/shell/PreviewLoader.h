@@ -19,7 +19,8 @@ public:
     explicit TPreviewLoader(QObject* parent = nullptr);
     ~TPreviewLoader() override;  // waits for the picture under way, which reports to this object
 
-    void Request(const QString& path, QSize cover);
+    // cover: the view's pixels; screen: its screen's.
+    void Request(const QString& path, QSize cover, QSize screen);
     // A request is decoding or waiting.
     bool Busy() const { return decoding_; }
 
@@ -30,6 +31,7 @@ private:
     struct TRequest {
         QString Path;
         QSize Cover;
+        QSize Screen;
     };
 
     void Begin(const TRequest& request);
