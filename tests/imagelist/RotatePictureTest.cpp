@@ -110,5 +110,16 @@ TEST(RotatePicture, LeavesFilesItCannotRewriteByteIdentical)
     }
 }
 
+// An icon has a writer, which refuses the turned picture before the file is touched.
+TEST(RotatePicture, AnIconIsReadAndThenRefusedByItsWriter)
+{
+    test::TTempDir folder;
+    const std::string path = folder.File("znak.ico");
+    const TByteStream icon = ReadWholeFile(test::DataFile("ico/pal4.ico"));
+    WriteFileReplacing(path, icon);
+    EXPECT_EQ(RotationError(RowFor(path)), "Cannot assign a TBitmap to a TIcon");
+    EXPECT_EQ(ReadWholeFile(path), icon);
+}
+
 }  // namespace
 }  // namespace licytex

@@ -49,15 +49,14 @@ const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, FromBytes<ReadAni
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
 
-std::unique_ptr<TGraphic> NewReadOnlyRefusal(std::string_view extension)
+}  // namespace
+
+std::string ReadOnlyMessage(std::string_view extension)
 {
     std::string name(extension);
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::toupper(c)); });
-    return NewRefusingWriter("Format " + name +
-                             " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
+    return "Format " + name + " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.";
 }
-
-}  // namespace
 
 std::string_view FileExtension(std::string_view fileName)
 {
@@ -154,6 +153,16 @@ std::string TFileFormatList::BuildOpenFilter() const
     return filter;
 }
 
+bool TFileFormatList::CanWrite(const TExtensionEntry& row)
+{
+    return row.NewWriter && row.NewWriter != RefuseIcon && row.NewWriter != RefuseMetafile;
+}
+
+std::string TFileFormatList::ShownOutputType(const TExtensionEntry& row)
+{
+    return CanWrite(row) ? row.Extension : row.Extension + " (tylko odczyt)";
+}
+
 const TExtensionEntry* TFileFormatList::FindRow(std::string_view fileName) const
 {
     const std::string_view extension = FileExtension(fileName);
@@ -177,7 +186,7 @@ std::unique_ptr<TGraphic> TFileFormatList::NewEncoder(std::string_view fileName)
     if (!row)
         return nullptr;
     if (!row->NewWriter)
-        return NewReadOnlyRefusal(row->Extension);
+        return NewRefusingWriter(ReadOnlyMessage(row->Extension));
     return row->NewWriter();
 }
 

@@ -24,6 +24,9 @@ struct TExtensionEntry {
     TWriterFactory NewWriter;  // nullptr: the format is read-only and refuses every raster
 };
 
+// Why a read-only format's writer refuses a raster, e.g. "Format EPS jest obsługiwany tylko do odczytu. ...".
+std::string ReadOnlyMessage(std::string_view extension);
+
 // The table of registered picture formats. Its order is stored in settings files: row 0 is
 // "bmp", row 5 "jpg", row 38 "png".
 class TFileFormatList {
@@ -36,6 +39,10 @@ public:
     const std::vector<TExtensionEntry>& Rows() const { return rows_; }
     const std::vector<TClassEntry>& Classes() const { return classes_; }
     std::string_view ShownDescription(const TExtensionEntry& row) const;
+    // Whether the row's writer takes a raster; icons and metafiles refuse every one, as the read-only rows do.
+    static bool CanWrite(const TExtensionEntry& row);
+    // The row's extension as the lists of output types show it, with " (tylko odczyt)" when it cannot be written.
+    static std::string ShownOutputType(const TExtensionEntry& row);
 
     void ListExtensions(std::vector<std::string>& list) const;
     std::string BuildOpenFilter() const;
@@ -43,7 +50,8 @@ public:
     const TFormatClass* FindFormatClass(std::string_view fileName) const;
     // A fresh writer of the row FindFormatClass matches; nullptr where it finds none.
     std::unique_ptr<TGraphic> NewEncoder(std::string_view fileName) const;
-    // A registered row that reads its format but has no writer for it.
+    // A registered row that reads its format but has no writer for it; unlike CanWrite, it counts the
+    // refusing writers of icons and metafiles as writers.
     bool IsReadOnly(std::string_view fileName) const;
     // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched.
     void LoadRaster(const std::string& fileName, TBitmap32& raster) const;

@@ -206,6 +206,25 @@ TEST(FileFormatList, ReadOnlyRowsRefuseWithTheirFormatName)
     EXPECT_FALSE(List().NewEncoder("x.gif"));
 }
 
+TEST(FileFormatList, ExactlyTheRowsWhoseWritersRefuseARasterCannotBeWritten)
+{
+    std::vector<std::string> unwritable;
+    for (const TExtensionEntry& row : List().Rows()) {
+        bool refused = false;
+        try {
+            List().NewEncoder("x." + row.Extension)->AssignRaster(test::PatternBitmap(4, 3));
+        } catch (const EImageError&) {
+            refused = true;
+        }
+        EXPECT_EQ(TFileFormatList::CanWrite(row), !refused) << row.Extension;
+        if (refused)
+            unwritable.push_back(row.Extension);
+    }
+    const std::vector<std::string> expected = {"ico", "wmf", "emf", "fax", "eps", "scr", "rpf",
+                                               "rla", "pbm", "cel", "pic", "pcd", "cut", "psp"};
+    EXPECT_EQ(unwritable, expected);
+}
+
 TEST(FileFormatList, LoadRasterReportsUnknownExtensionsAndUnreadableFiles)
 {
     TBitmap32 raster(3, 2);
