@@ -97,8 +97,13 @@ std::string ParseOutputType(std::string text)
         text.erase(0, 1);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const auto& rows = FileFormatList().Rows();
-    if (std::none_of(rows.begin(), rows.end(), [&](const TExtensionEntry& row) { return row.Extension == text; }))
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const TExtensionEntry& entry) { return entry.Extension == text; });
+    if (row == rows.end())
         throw EUsageError("nieznany typ pliku wyjściowego: \"" + text + "\" (listę pokazuje --list-formats)");
+    // Refused here, not once for every picture of the run.
+    if (!TFileFormatList::CanWrite(*row))
+        throw EUsageError(ReadOnlyMessage(text));
     return text;
 }
 
@@ -341,8 +346,8 @@ Rozmiar pliku:
 
 Typ pliku i wymiary:
       --type=ROZSZ         zapisz w innym formacie, np. jpg (typy pokazuje
-                           --list-formats); domyślnie format i rozszerzenie
-                           źródła
+                           --list-formats; typy tylko do odczytu są
+                           odrzucane); domyślnie format i rozszerzenie źródła
       --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w
                            SZER x WYS pikseli (domyślnie 400x400); plik nie
                            jest wtedy mierzony ponownie
@@ -388,7 +393,9 @@ Kreator zapisuje ustawienia w ~/.config/LicytexResizer/LicytexResizer.ini,
 a gdy ustawiono XDG_CONFIG_HOME, w $XDG_CONFIG_HOME/LicytexResizer/.
 
 Pozostałe:
-      --list-formats       pokaż typy plików wyjściowych i zakończ
+      --list-formats       pokaż typy plików wyjściowych w kolejności kreatora
+                           i zakończ; typy, których program nie zapisuje, mają
+                           dopisek (tylko odczyt)
   -h, --help               pokaż tę pomoc i zakończ
       --version            pokaż wersję i zakończ
 

@@ -20,7 +20,7 @@ void ListFormats()
 {
     const auto& list = licytex::FileFormatList();
     for (const auto& row : list.Rows())
-        std::cout << row.Extension << "\t" << list.ShownDescription(row) << "\n";
+        std::cout << list.ShownOutputType(row) << "\t" << list.ShownDescription(row) << "\n";
 }
 
 // Progress goes to the standard error only while a person can watch it there.

@@ -181,11 +181,31 @@ TEST(ResizeTool, HelpFormatsAndUsageErrors)
 
     const test::TToolRun formats = RunResize("--list-formats");
     EXPECT_EQ(formats.ExitStatus, 0);
-    EXPECT_THAT(Text(formats), ::testing::StartsWith("bmp\tWindows bitmaps\nico\tWindows icons\n"));
+    const std::string list = Text(formats);
+    EXPECT_THAT(list, ::testing::StartsWith("bmp\tWindows bitmaps\nico (tylko odczyt)\tWindows icons\n"
+                                            "wmf (tylko odczyt)\tWindows metafiles\n"));
+    EXPECT_THAT(list, HasSubstr("\ntif\tPC TIF images\nfax (tylko odczyt)\tGFI fax images\n"
+                                "eps (tylko odczyt)\tEncapsulated Postscript images\npcx\t"));
+    EXPECT_THAT(list, ::testing::EndsWith("\npsp (tylko odczyt)\tPaintshop Pro images\n"
+                                          "png\tPortable network graphic images\n"));
+    const std::regex readOnlyLine("\n[a-z]+ \\(tylko odczyt\\)\t");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 39);
+    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), readOnlyLine), std::sregex_iterator()), 14);
 
     const test::TToolRun usage = RunResize("--size 75 x.jpg");
     EXPECT_EQ(usage.ExitStatus, 2);
     EXPECT_THAT(Text(usage), HasSubstr("--size"));
+}
+
+TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
+{
+    for (const auto& [type, name] : {std::pair("eps", "EPS"), std::pair("ico", "ICO")}) {
+        const test::TToolRun run = RunResize(std::string("--type ") + type + " x.jpg");
+        EXPECT_EQ(run.ExitStatus, 2) << type;
+        EXPECT_EQ(Text(run), std::string("licytex-resize: Format ") + name +
+                                 " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.\n"
+                                 "Więcej informacji: licytex-resize --help\n");
+    }
 }
 
 }  // namespace
