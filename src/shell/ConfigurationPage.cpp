@@ -6,9 +6,12 @@
 #include "shell/SpinBox.h"
 #include "ui_ConfigurationPage.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QStandardItemModel>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so it is called from the global one.
 static void InitIntroPictures() { Q_INIT_RESOURCE(ConfigurationPage); }
@@ -28,6 +31,28 @@ void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled)
         widget->setEnabled(enabled);
 }
 
+// A list's popup takes a click on a disabled row for the row still highlighted; this filter of the popup's
+// viewport drops such a click, so the popup stays open and nothing is chosen.
+class TDisabledRowClicks final : public QObject {
+public:
+    explicit TDisabledRowClicks(QAbstractItemView& view) : QObject(&view), view_(view)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const QModelIndex row = view_.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return row.isValid() && !row.flags().testFlag(Qt::ItemIsEnabled);
+    }
+
+private:
+    QAbstractItemView& view_;
+};
+
 }  // namespace
 
 TConfigurationPage::TConfigurationPage(TDialogs& dialogs, QWidget* parent)
@@ -43,18 +68,23 @@ TConfigurationPage::TConfigurationPage(TDialogs& dialogs, QWidget* parent)
     AddBrowseButton(*ui_->ceLogo, QStyle::SP_DialogOpenButton, &TConfigurationPage::ceLogoSubEditButton0Click);
     ConnectEnablingHandlers();
     ApplyEnablingRules();
+    new TDisabledRowClicks(*ui_->cbFileExtensions->view());
 }
 
 TConfigurationPage::~TConfigurationPage() = default;
 
 void TConfigurationPage::FillOutputTypes()
 {
-    std::vector<std::string> extensions;
-    FileFormatList().ListExtensions(extensions);
-    ui_->cbFileExtensions->clear();
-    for (const std::string& extension : extensions)
-        ui_->cbFileExtensions->addItem(QString::fromStdString(extension));
-    ui_->cbFileExtensions->setCurrentIndex(0);
+    QComboBox& types = *ui_->cbFileExtensions;
+    types.clear();
+    // Types that cannot be written keep their rows, as the settings store a row's index.
+    for (const TExtensionEntry& row : FileFormatList().Rows()) {
+        types.addItem(QString::fromStdString(TFileFormatList::ShownOutputType(row)),
+                      QString::fromStdString(row.Extension));
+        if (!TFileFormatList::CanWrite(row))
+            qobject_cast<QStandardItemModel*>(types.model())->item(types.count() - 1)->setEnabled(false);
+    }
+    types.setCurrentIndex(0);
 }
 
 void TConfigurationPage::ApplyEnablingRules()
@@ -213,9 +243,10 @@ TBatchSettings TConfigurationPage::BatchSettings() const
     TBatchSettings settings;
     settings.Naming = {ChosenScheme(page), page.cbxSaveToOrigLocation->isChecked(), page.deFolder->text().toStdString(),
                        page.edNazwaWlasna->text().toStdString()};
-    // With no type chosen the extension is a bare dot, which every job refuses.
+    // The item's data is the bare extension, whatever the row shows. With no type chosen the extension is a
+    // bare dot, which every job refuses.
     if (page.cbxChangeExt->isChecked())
-        settings.OutputType = page.cbFileExtensions->currentText().toStdString();
+        settings.OutputType = page.cbFileExtensions->currentData().toString().toStdString();
     settings.MaxWidth = page.seX->value();
     settings.MaxHeight = page.seY->value();
     settings.RescaleToFit = page.rgRescale->isChecked();

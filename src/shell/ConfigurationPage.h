@@ -27,7 +27,8 @@ public:
     TConfigurationPage(TDialogs& dialogs, QWidget* parent = nullptr);
     ~TConfigurationPage() override;
 
-    // Fills the output type list from the format table and selects its first entry.
+    // Fills the output type list from the format table and selects its first entry. Each entry keeps its
+    // extension as its data; the types that cannot be written are disabled and marked "(tylko odczyt)".
     void FillOutputTypes();
     // Brings every control's enabled state in line with the checked options (after a settings load).
     void ApplyEnablingRules();

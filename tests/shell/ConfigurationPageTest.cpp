@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -15,9 +16,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <set>
 
 // Readable failure messages.
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -457,6 +461,9 @@ TEST_F(ConfigurationPage, BrowsesForTheLogoWithTheImageFilter)
     EXPECT_EQ(currentAfterChoice, logoFolder) << "the current folder follows the chosen file";
 }
 
+// The rows of ico, wmf, emf, fax, eps, scr, rpf, rla, pbm, cel, pic, pcd, cut and psp.
+const std::set<int> kUnwritableTypeRows = {1, 2, 3, 17, 18, 21, 22, 23, 32, 33, 34, 35, 36, 37};
+
 TEST_F(ConfigurationPage, FillsTheOutputTypesFromTheFormatTable)
 {
     std::vector<std::string> extensions;
@@ -465,10 +472,82 @@ TEST_F(ConfigurationPage, FillsTheOutputTypesFromTheFormatTable)
     page.FillOutputTypes();
     const QComboBox& types = Control<QComboBox>("cbFileExtensions");
     ASSERT_EQ(types.count(), 39);
-    for (int i = 0; i < types.count(); ++i)
-        EXPECT_EQ(types.itemText(i), QString::fromStdString(extensions[i])) << i;
+    for (int i = 0; i < types.count(); ++i) {
+        const QString extension = QString::fromStdString(extensions[std::size_t(i)]);
+        const bool writable = !kUnwritableTypeRows.contains(i);
+        EXPECT_EQ(types.itemText(i), writable ? extension : extension + QStringLiteral(" (tylko odczyt)")) << i;
+        EXPECT_EQ(types.itemData(i).toString(), extension) << i;
+        EXPECT_EQ(types.model()->index(i, 0).flags().testFlag(Qt::ItemIsEnabled), writable) << i;
+    }
     EXPECT_EQ(types.currentIndex(), 0);
     EXPECT_EQ(types.currentText(), QStringLiteral("bmp"));
+}
+
+TEST_F(ConfigurationPage, TheKeyboardPassesOverTypesThatCannotBeWritten)
+{
+    page.FillOutputTypes();
+    Click("cbxChangeExt");
+    QComboBox& types = Control<QComboBox>("cbFileExtensions");
+    const struct {
+        int from;
+        Qt::Key key;
+        QString text;
+        int to;
+    } cases[] = {
+        {0, Qt::Key_Down, QString(), 4},    // bmp, past ico, wmf and emf, to jfif
+        {16, Qt::Key_Down, QString(), 19},  // tif, past fax and eps, to pcx
+        {19, Qt::Key_Up, QString(), 16},    // and back
+        {38, Qt::Key_Up, QString(), 31},    // png, past psp ... pbm, to pgm
+        // The only typed letter of the test: letters typed in quick succession make one word.
+        {31, Qt::Key_unknown, "p", 38},  // pgm, past pbm, pic, pcd and psp, to png
+    };
+    for (const auto& c : cases) {
+        types.setCurrentIndex(c.from);
+        PressKey(types, c.key, c.text);
+        EXPECT_EQ(types.currentIndex(), c.to) << c.from << " " << c.text.toStdString();
+    }
+}
+
+TEST_F(ConfigurationPage, TheMouseCannotPickATypeThatCannotBeWritten)
+{
+    page.FillOutputTypes();
+    Click("cbxChangeExt");
+    page.show();
+    QComboBox& types = Control<QComboBox>("cbFileExtensions");
+    QAbstractItemView& list = *types.view();
+    types.showPopup();
+    ASSERT_TRUE(list.isVisible());
+    list.scrollTo(list.model()->index(18, 0));
+    const auto mouse = [&](QEvent::Type type, int row) {
+        const QPoint point = list.visualRect(list.model()->index(row, 0)).center();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, point, list.viewport()->mapToGlobal(point), button,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    };
+    const auto click = [&](int row) {
+        for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            mouse(type, row);
+    };
+    mouse(QEvent::MouseMove, 19);  // pcx highlighted on the way
+    click(18);                     // eps
+    EXPECT_EQ(types.currentIndex(), 0);
+    EXPECT_TRUE(list.isVisible()) << "the list stays open";
+    click(19);
+    EXPECT_EQ(types.currentIndex(), 19);
+    EXPECT_FALSE(list.isVisible());
+}
+
+// The runs take the bare extension, also of a row that cannot be written (a stored index can choose one).
+TEST_F(ConfigurationPage, TheRunTakesTheBareExtension)
+{
+    page.FillOutputTypes();
+    Click("cbxChangeExt");
+    QComboBox& types = Control<QComboBox>("cbFileExtensions");
+    for (const auto& [row, extension] : {std::pair(38, "png"), std::pair(18, "eps"), std::pair(1, "ico")}) {
+        types.setCurrentIndex(row);
+        EXPECT_EQ(page.BatchSettings().OutputType, extension) << row;
+    }
 }
 
 class ColorList : public ::testing::Test {

@@ -219,6 +219,18 @@ TEST_F(ConversionRun, FolderDestinationLeftEmptyFailsEachPicture)
     EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", error, "Konwersja: b.bmp...", error}));
 }
 
+// Only a stored settings index can choose such a type; the list itself does not offer it.
+TEST_F(ConversionRun, ATypeThatCannotBeWrittenFailsEachPictureWithTheReason)
+{
+    Control<QCheckBox>("cbxChangeExt").setChecked(true);
+    Control<QComboBox>("cbFileExtensions").setCurrentIndex(18);  // eps
+    Start({Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)});
+    const QString error =
+        QStringLiteral("Błąd:Format EPS jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.");
+    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", error, "Konwersja: b.bmp...", error}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("1." + TodayAsIsoDate() + ".eps")));
+}
+
 TEST_F(ConversionRun, ClosingDuringTheRunFinishesTheCurrentPictureAndEnds)
 {
     const QStringList files = {Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)};

@@ -242,6 +242,18 @@ TEST(WizardSettings, HandEditedFilesAreReadAsTheControlsWouldTakeThem)
                  none.Page().rgCustom->isChecked() || none.Page().rgOriginalFileName->isChecked());
 }
 
+// A type that cannot be written stays chosen and shows that it is read-only.
+TEST(WizardSettings, AStoredTypeThatCannotBeWrittenStaysChosen)
+{
+    TWizardParts wizard;
+    LoadSettings(Profile("[Output]\nChangeExt=1\nExtenstion=18\n"), wizard.State());
+    EXPECT_EQ(wizard.Page().cbFileExtensions->currentIndex(), 18);
+    EXPECT_EQ(wizard.Page().cbFileExtensions->currentText(), "eps (tylko odczyt)");
+    TPrivateProfile saved;
+    SaveSettings(saved, wizard.State());
+    EXPECT_EQ(saved.ReadInteger("Output", "Extenstion", 0), 18);
+}
+
 // The options a file gives the wizard, as a save writes them.
 std::string OptionsLoadedFrom(const TPrivateProfile& file)
 {
