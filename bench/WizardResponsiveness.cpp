@@ -11,8 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -133,8 +133,8 @@ int main(int argc, char** argv)
     const double runMs = run.nsecsElapsed() / 1e6;
     ticker.stop();
     // A whole picture's job is how long the window used to be held up for each photo.
-    std::printf("run of %lld photos: %.0f ms, %.0f ms a photo\n",
-                static_cast<long long>(photos.size()), runMs, runMs / double(photos.size()));
+    std::printf("run of %lld photos: %.0f ms, %.0f ms a photo\n", static_cast<long long>(photos.size()), runMs,
+                runMs / double(photos.size()));
     std::printf("longest time the event loop was held up during the run: %.1f ms\n", longestGap / 1e6);
     return 0;
 }

@@ -30,11 +30,7 @@ std::string StoppedLine(int skippedPictures)
 
 TConversionRun::TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView, QSize screen,
                                QObject* parent)
-    : QObject(parent),
-      rows_(std::move(rows)),
-      settings_(std::move(settings)),
-      resultView_(resultView),
-      screen_(screen)
+    : QObject(parent), rows_(std::move(rows)), settings_(std::move(settings)), resultView_(resultView), screen_(screen)
 {
     connect(&source_, &QFutureWatcher<TShownPicture>::finished, this, &TConversionRun::SourceDecoded);
     connect(&job_, &QFutureWatcher<TJobOutcome>::finished, this, &TConversionRun::JobDone);

@@ -119,7 +119,7 @@ private:
     QString addImagesFolder_;                          // where the add-images dialog opens first
     int listHeight_ = 0;                               // the image list's height, as the splitter leaves it
     TImagePageControls imagePage_{};
-    TConversionRun* run_ = nullptr;        // while a run is going on
+    TConversionRun* run_ = nullptr;  // while a run is going on
     TPreviewLoader* previewLoader_ = nullptr;
     bool closeRequested_ = false;  // the window was closed during the run, which ends the program after it
     bool rowsChanging_ = false;    // a command is reshaping the list; it refreshes the selection once at its end

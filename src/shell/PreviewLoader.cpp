@@ -23,7 +23,8 @@ void TPreviewLoader::Begin(const TRequest& request)
 {
     decoding_ = true;
     decodingPath_ = request.Path;
-    watcher_.setFuture(QtConcurrent::run(LoadShownPicture, request.Path.toStdString(), request.Cover, request.Screen, true));
+    watcher_.setFuture(
+        QtConcurrent::run(LoadShownPicture, request.Path.toStdString(), request.Cover, request.Screen, true));
 }
 
 void TPreviewLoader::Decoded()

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+
 #include <fstream>
 
 namespace licytex {
@@ -114,10 +115,9 @@ TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
     dialogs.Answers = {false};
     Start(files);
 
-    EXPECT_EQ(LogLines(),
-              (QStringList{"Konwersja: gone.bmp...", "Błąd:Cannot open file " + files[0], "Konwersja: a.bmp...",
-                           "Konwersja zakończona. Atrybuty nowego pliku to 20x10", "", "Konwersja: notes.jpg...",
-                           "Błąd:JPEG error #53"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: gone.bmp...", "Błąd:Cannot open file " + files[0],
+                                       "Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
+                                       "", "Konwersja: notes.jpg...", "Błąd:JPEG error #53"}));
     EXPECT_FALSE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_TRUE(std::filesystem::exists(Dated(2, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(3, "jpg")));
@@ -243,7 +243,8 @@ TEST_F(ConversionRun, ClosingDuringTheRunFinishesTheCurrentPictureAndEnds)
     EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
     // Still asked, and the program ends whatever the answer.
     ASSERT_EQ(dialogs.Questions.size(), 1u);
-    EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Konwersja przerwana. Zapisano 1 z 2 obrazów. Zamknąć program?"));
+    EXPECT_EQ(dialogs.Questions[0].Text,
+              QStringLiteral("Konwersja przerwana. Zapisano 1 z 2 obrazów. Zamknąć program?"));
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -59,7 +59,9 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
         ASSERT_TRUE(x.PressEnter(kWindowTitle));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    const auto output = [&](int number) { return folder.File(std::to_string(number) + "." + TodayAsIsoDate() + ".jpg"); };
+    const auto output = [&](int number) {
+        return folder.File(std::to_string(number) + "." + TodayAsIsoDate() + ".jpg");
+    };
     ASSERT_TRUE(WaitForFile(output(1), std::chrono::seconds(60)));
     ASSERT_TRUE(x.Close(kWindowTitle));
 
