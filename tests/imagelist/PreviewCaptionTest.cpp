@@ -14,6 +14,13 @@ namespace {
 
 constexpr TColor32 kWhite = 0xFFFFFFFF;
 
+TBitmap32 White(int width, int height)
+{
+    TBitmap32 picture(width, height);
+    picture.Clear(kWhite);
+    return picture;
+}
+
 int LargestChannelDifference(const TBitmap32& a, const TBitmap32& b)
 {
     int largest = 0;
@@ -49,8 +56,7 @@ TEST(PreviewCaption, FontAndPlace)
 
 TEST(PreviewCaption, DrawnInHalfTransparentRedBelowTheTopEdgeAndCentred)
 {
-    TBitmap32 picture(1200, 900);
-    picture.Clear(kWhite);
+    TBitmap32 picture = White(1200, 900);
     DrawPreviewCaption(picture, {1200, 900}, 200000);
 
     const int textWidth = TextExtent(PreviewCaptionFont(1200), "1200x900 , 195 kB").Width;
@@ -81,8 +87,7 @@ TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesTheReason)
 {
     test::TTempDir folder;
     const std::string path = folder.File("photo.bmp");
-    TBitmap32 picture(120, 90);
-    picture.Clear(kWhite);
+    const TBitmap32 picture = White(120, 90);
     test::WritePicture(picture, path);
 
     const TBitmap32 preview = LoadPreview(path, {40, 30});
@@ -105,9 +110,7 @@ TEST(PreviewCaption, LargeJpegDecodesReducedWithTheStoredPicturesCaption)
 {
     test::TTempDir folder;
     const std::string path = folder.File("photo.jpg");
-    TBitmap32 white(1600, 1200);
-    white.Clear(kWhite);
-    test::WritePicture(white, path);
+    test::WritePicture(White(1600, 1200), path);
 
     // An eighth fills a 200 x 150 view and any view it fits into with its proportions; a quarter is
     // needed for 201 x 151.
@@ -118,13 +121,11 @@ TEST(PreviewCaption, LargeJpegDecodesReducedWithTheStoredPicturesCaption)
     EXPECT_EQ(LoadPreview(path, {201, 151}).Width(), 400);
     EXPECT_EQ(LoadPreview(path, {1600, 1600}).Width(), 1600);
 
-    TBitmap32 expected(200, 150);
-    expected.Clear(kWhite);
+    TBitmap32 expected = White(200, 150);
     DrawPreviewCaption(expected, {1600, 1200}, std::filesystem::file_size(path));
     EXPECT_LE(LargestChannelDifference(reduced, expected), 8);
     // The caption names the stored picture in a font scaled down by eight (53 points become 7).
-    TBitmap32 ownCaption(200, 150);
-    ownCaption.Clear(kWhite);
+    TBitmap32 ownCaption = White(200, 150);
     DrawPreviewCaption(ownCaption, {200, 150}, std::filesystem::file_size(path));
     EXPECT_FALSE(test::SamePixels(ownCaption, expected));
 }
