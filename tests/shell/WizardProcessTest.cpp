@@ -49,6 +49,10 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     environment.insert("DISPLAY", QString::fromStdString(x.DisplayName()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(folder.File("config")));
+    // The X keyboard library reads a counted name with strndup, which only AddressSanitizer's strict
+    // string checks take for an overflow; the program's own code keeps every other check.
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     wizard.setProcessEnvironment(environment);
     wizard.start(LICYTEX_WIZARD_BINARY, pictures);
     ASSERT_TRUE(wizard.waitForStarted());
@@ -70,7 +74,7 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     ASSERT_TRUE(x.PressEnter("Koniec"));
     ASSERT_TRUE(wizard.waitForFinished(30000)) << "the program kept running";
     EXPECT_EQ(wizard.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(wizard.exitCode(), 0);
+    EXPECT_EQ(wizard.exitCode(), 0) << wizard.readAllStandardError().toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder.File("config/LicytexResizer/LicytexResizer.ini")));
     EXPECT_TRUE(std::filesystem::exists(output(2))) << "the picture under way is finished";
     EXPECT_FALSE(std::filesystem::exists(output(4))) << "the run stops after it";
