@@ -33,6 +33,8 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
 
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
 {
+    if (const std::optional<std::string> problem = NamingProblem(settings.Naming))
+        throw EImageError(*problem);
     if (!settings.Naming.SaveToSourceFolder && settings.Naming.Folder.empty())
         throw EImageError("Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
                           "zapisuj obrazy w folderze źródłowym.");

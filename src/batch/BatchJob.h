@@ -47,8 +47,8 @@ int LogoAlphaOfLevel(int levelPercent);
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date);
 
-// Runs the configured job. A folder destination without a folder fails as a picture error
-// instead of writing into the root folder.
+// Runs the configured job. A folder destination without a folder, or a custom name that could
+// leave the folder, fails as a picture error instead of writing there.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
 
 // Whether the configured job would write over its own source file.

@@ -7,7 +7,6 @@
 namespace licytex {
 namespace {
 
-
 // The folder without its trailing separator, except that the root keeps it.
 std::string SourceFolderOf(const std::string& path)
 {
@@ -49,6 +48,17 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
 std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath)
 {
     return changedTo ? "." + *changedTo : ExtensionWithDot(FileNameOf(filePath));
+}
+
+std::optional<std::string> NamingProblem(const TNamingOptions& options)
+{
+    const std::string& name = options.CustomName;
+    const bool leavesFolder = name.find(kPathSeparator) != std::string::npos || name.find('\0') != std::string::npos ||
+                              name == "." || name == "..";
+    if (options.Scheme != TNamingScheme::Custom || !leavesFolder)
+        return std::nullopt;
+    return std::string("Własna nazwa plików \"") + name + "\" nie może zawierać znaku \"" + kPathSeparator +
+           "\" ani być \".\" lub \"..\": plik trafiłby poza swój folder.";
 }
 
 std::string TodayAsIsoDate()

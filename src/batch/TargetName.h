@@ -28,6 +28,10 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
 // "." + the chosen output type, or the source name's own extension with its dot (may be empty).
 std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath);
 
+// Why the options cannot name files: a custom name holding a path separator or a NUL, or that is "."
+// or "..", could put a file outside its folder. None when they can.
+std::optional<std::string> NamingProblem(const TNamingOptions& options);
+
 std::string TodayAsIsoDate();
 
 }  // namespace licytex

@@ -310,6 +310,15 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     }
 }
 
+// Refused before any file is touched, whether the name came from the command line or a settings file.
+void CheckNaming(const TNamingOptions& naming)
+{
+    if (naming.Scheme == TNamingScheme::Custom && naming.CustomName.empty())
+        throw EUsageError("--naming custom wymaga niepustej nazwy w --custom-name");
+    if (const std::optional<std::string> problem = NamingProblem(naming))
+        throw EUsageError(*problem);
+}
+
 }  // namespace
 
 int DefaultJobCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
@@ -323,6 +332,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
     for (const TTypedOption& typed : commandLine.Options)
         ApplyOption(typed, options);
     options.Files = commandLine.Files;
+    CheckNaming(options.Settings.Naming);
     if (options.Files.empty() && !options.ShowHelp && !options.ShowVersion && !options.ListFormats)
         throw EUsageError("nie podano żadnego pliku");
     return options;
@@ -362,7 +372,8 @@ Nazwa i miejsce zapisu:
                              custom    N.TEKST.rozsz (TEKST z --custom-name)
                              keep      nazwa.rozsz - bez --output-dir i --type
                                        zastępuje plik źródłowy
-      --custom-name=TEKST  tekst nazwy dla --naming=custom
+      --custom-name=TEKST  tekst nazwy dla --naming=custom: niepusty, bez "/",
+                           inny niż "." i ".."
 
 Znak wodny (domyślnie czerwony napis "licytex", Arial 10 pt, w lewym górnym
 rogu, nakładany po zmniejszeniu):

@@ -21,6 +21,11 @@ std::vector<TBatchRow> TfrmMain::BatchRows() const
 
 void TfrmMain::StartConversion()
 {
+    // One message instead of the same failure for every picture.
+    if (const std::optional<std::string> problem = NamingProblem(configurationPage_->BatchSettings().Naming)) {
+        dialogs_.ShowError(this, QString::fromStdString(*problem));
+        return;
+    }
     if (!ConfirmReplacingSources())
         return;
     ui_->btnBack->setEnabled(false);

@@ -38,6 +38,19 @@ TEST(TargetName, FourSchemesNextToTheSourceOrInTheChosenFolder)
     }
 }
 
+TEST(TargetName, OnlyCustomNamesThatCouldLeaveTheFolderAreRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"licytacja", false}, {"", false},   {"...", false}, {"a..b", false}, {".ukryty", false},
+        {"/../src", true},    {"a/b", true}, {".", true},    {"..", true},    {"rower/", true},
+    };
+    for (const auto& [name, refused] : cases) {
+        EXPECT_EQ(NamingProblem({TNamingScheme::Custom, true, "", name}).has_value(), refused) << name;
+        EXPECT_FALSE(NamingProblem({TNamingScheme::Date, true, "", name})) << "only the custom scheme uses it";
+    }
+    EXPECT_TRUE(NamingProblem({TNamingScheme::Custom, false, "/wyniki", std::string("a\0b", 3)}));
+}
+
 TEST(TargetName, ExtensionIsTheChosenTypeOrTheSourcesOwn)
 {
     EXPECT_EQ(BuildTargetExtension("jpg", "/foto/rower.png"), ".jpg");

@@ -131,6 +131,10 @@ TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
         {{"--jobs", "257", "x.jpg"}, "--jobs: \"257\""},
         {{"x.jpg", "-j"}, "opcja -j wymaga wartości"},
         {{"--settings=", "x.jpg"}, "--settings="},
+        {{"--naming", "custom", "x.jpg"}, "--naming custom wymaga niepustej nazwy"},
+        {{"--naming", "custom", "--custom-name", "/../src", "x.jpg"},
+         "Własna nazwa plików \"/../src\" nie może zawierać znaku \"/\""},
+        {{"--naming=custom", "--custom-name=..", "x.jpg"}, "Własna nazwa plików \"..\""},
     };
     for (const auto& [arguments, message] : cases)
         EXPECT_THAT([&] { Parse(arguments); }, ThrowsMessage<EUsageError>(HasSubstr(message))) << message;

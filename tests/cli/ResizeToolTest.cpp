@@ -197,6 +197,33 @@ TEST(ResizeTool, HelpFormatsAndUsageErrors)
     EXPECT_THAT(Text(usage), HasSubstr("--size"));
 }
 
+TEST(ResizeTool, CustomNamesThatWouldLeaveTheFolderAreRefusedBeforeAnyFileIsTouched)
+{
+    test::TTempDir folder;
+    const std::string photo = folder.File("photos/rower.bmp");
+    std::filesystem::create_directories(folder.Path() / "photos");
+    test::WritePicture(test::PatternBitmap(300, 200), photo);
+    std::filesystem::create_directories(folder.Path() / "config/LicytexResizer");
+    std::ofstream(folder.File("config/LicytexResizer/LicytexResizer.ini"))
+        << "[Output]\nDate=0\nCustom=1\nCustomFileName=/../../other/holiday\n";
+    const std::map<std::string, TByteStream> before = FilesIn(folder.Path() / "photos");
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"--naming custom --custom-name /../src -o " + Quoted(folder.File("out")), "\"/../src\""},
+        {"--settings", "\"/../../other/holiday\""},
+    };
+    for (const auto& [options, name] : cases) {
+        const test::TToolRun run =
+            RunResize(options + " " + Quoted(photo), "XDG_CONFIG_HOME=" + Quoted(folder.File("config")));
+        EXPECT_EQ(run.ExitStatus, 2) << options;
+        EXPECT_EQ(Text(run), "licytex-resize: Własna nazwa plików " + name +
+                                 " nie może zawierać znaku \"/\" ani być \".\" lub \"..\": plik trafiłby poza swój "
+                                 "folder.\nWięcej informacji: licytex-resize --help\n");
+    }
+    EXPECT_EQ(FilesIn(folder.Path() / "photos"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
+}
+
 TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
 {
     for (const auto& [type, name] : {std::pair("eps", "EPS"), std::pair("ico", "ICO")}) {

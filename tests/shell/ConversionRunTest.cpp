@@ -158,6 +158,20 @@ TEST_F(ConversionRun, AsksBeforeResultsReplaceTheirSources)
     EXPECT_NE(ReadWholeFile(files[0].toStdString()), original);
 }
 
+TEST_F(ConversionRun, ACustomNameThatWouldLeaveTheFolderIsRefusedOnceAtStart)
+{
+    Control<QRadioButton>("rgCustom").click();
+    Control<QLineEdit>("edNazwaWlasna").setText(QStringLiteral("/../zdjecie"));
+    StartWithoutWaiting({Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)});
+    EXPECT_EQ(dialogs.Errors, QStringList{QStringLiteral("Własna nazwa plików \"/../zdjecie\" nie może zawierać "
+                                                         "znaku \"/\" ani być \".\" lub \"..\": plik trafiłby poza "
+                                                         "swój folder.")});
+    EXPECT_FALSE(window.IsConverting());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(FooterState(), "Back+ Next+ [&Start] Cancel+");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
 TEST_F(ConversionRun, NoReplaceQuestionWhenNoResultIsItsSource)
 {
     Control<QRadioButton>("rgOriginalFileName").click();
