@@ -359,8 +359,8 @@ Typ pliku i wymiary:
                            --list-formats; typy tylko do odczytu są
                            odrzucane); domyślnie format i rozszerzenie źródła
       --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w
-                           SZER x WYS pikseli (domyślnie 400x400); plik nie
-                           jest wtedy mierzony ponownie
+                           SZER x WYS pikseli (domyślnie 400x400); plik
+                           nadal mieści się w limicie
       --no-fit             nie dopasowuj wymiarów po zmniejszeniu do limitu
 
 Nazwa i miejsce zapisu:

@@ -68,22 +68,29 @@ void TImageProcessor::Execute()
 void TImageProcessor::Process()
 {
     TRun run;
+    std::size_t fitting = 0;
     if (DecodesWhileShrinking()) {
         const TByteStream file = ReadWholeFile(sourceFile_);
         TJpegDecoder decoder(file);
         run.source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
         run.sourceOpaque = true;
-        ShrinkToTargetSize(run, &decoder);
+        fitting = ShrinkToTargetSize(run, &decoder);
     } else {
         LoadSource(run);
-        ShrinkToTargetSize(run, nullptr);
+        fitting = ShrinkToTargetSize(run, nullptr);
     }
     if (rescaleToFit_)
         RescaleToFit(run);
-    if (watermarkEnabled_ && !watermarkBeforeResize_) {
-        DrawWatermark(run.Current());
+    if (LateWatermark()) {
+        // Drawn on a picture of its own, so that the source stays clean for any later round.
+        if (!run.workingResized) {
+            run.working = run.source;
+            run.workingResized = true;
+        }
+        DrawWatermark(run.working);
         Encode(run);
     }
+    KeepWithinBudget(run, fitting);
     resultWidth_ = run.Current().Width();
     resultHeight_ = run.Current().Height();
     CreateTargetFolder();
@@ -124,22 +131,51 @@ void TImageProcessor::Encode(TRun& run) const
     writer->EncodeToStream(run.file);
 }
 
-// Each round encodes the whole source at the next size of the shrinking sequence, until a file fits.
-// JPEG files are measured while they are compressed, so a round that is too large ends early; a
-// source still being decoded is decoded as the rounds go, and whole before they end.
-void TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const
+std::size_t TImageProcessor::Budget() const { return std::size_t(std::max(targetSize_, 0)); }
+
+bool TImageProcessor::LateWatermark() const { return watermarkEnabled_ && !watermarkBeforeResize_; }
+
+void TImageProcessor::FailNoSizeFits(TSize smallest) const
 {
-    const std::size_t budget = std::size_t(std::max(targetSize_, 0));
+    throw EImageError("Obrazu nie da się zmniejszyć do " + std::to_string(targetSize_) +
+                      " bajtów: nawet przy rozmiarze " + std::to_string(smallest.Width) + "x" +
+                      std::to_string(smallest.Height) + " plik jest większy.");
+}
+
+// Each round encodes the whole source at the next size of the shrinking sequence, until a file fits;
+// returns that round. JPEG files are measured while they are compressed, so a round that is too large
+// ends early; a source still being decoded is decoded as the rounds go, and whole before they end.
+std::size_t TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const
+{
     const std::vector<TSize> sizes = ShrinkingSizes(SizeOf(run.source));
     // An empty picture has no JPEG stream to compress; its writer makes an empty file.
     const bool streamed = decoding || (IsJpegWriter(*NewWriter()) && !run.source.Empty());
     const std::optional<std::size_t> fitting =
-        streamed ? FitStreamed(run, sizes, budget, decoding) : FitWhole(run, sizes, budget);
+        streamed ? FitStreamed(run, sizes, Budget(), decoding) : FitWhole(run, sizes, Budget());
     // Sides of 5 pixels or less no longer shrink; another round would change nothing.
     if (!fitting)
-        throw EImageError("Obrazu nie da się zmniejszyć do " + std::to_string(targetSize_) +
-                          " bajtów: nawet przy rozmiarze " + std::to_string(sizes.back().Width) + "x" +
-                          std::to_string(sizes.back().Height) + " plik jest większy.");
+        FailNoSizeFits(sizes.back());
+    return *fitting;
+}
+
+// The final rescale and a late watermark change the file after the rounds measured it. While it is
+// over the budget, the next rounds of the same sequence, each rescaled and stamped the same way, take
+// its place until one fits. A finished picture depends only on its size, so a round that finishes at
+// the size just measured would only give the same file again and is passed over.
+void TImageProcessor::KeepWithinBudget(TRun& run, std::size_t fitting) const
+{
+    const std::vector<TSize> sizes = ShrinkingSizes(SizeOf(run.source));
+    for (std::size_t round = fitting + 1; run.file.size() > Budget(); ++round) {
+        if (round == sizes.size())
+            FailNoSizeFits(SizeOf(run.Current()));
+        const TSize finished = rescaleToFit_ ? FitWithin(sizes[round], {maxWidth_, maxHeight_}) : sizes[round];
+        if (finished == SizeOf(run.Current()))
+            continue;
+        ResampleWorking(run, finished);
+        if (LateWatermark())
+            DrawWatermark(run.working);
+        Encode(run);
+    }
 }
 
 void TImageProcessor::ResampleWorking(TRun& run, TSize size)

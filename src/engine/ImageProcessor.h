@@ -90,7 +90,11 @@ private:
     std::unique_ptr<TGraphic> NewWriter() const;
     void Encode(TRun& run) const;
     static void ResampleWorking(TRun& run, TSize size);
-    void ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const;
+    std::size_t Budget() const;
+    bool LateWatermark() const;
+    [[noreturn]] void FailNoSizeFits(TSize smallest) const;
+    std::size_t ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const;
+    void KeepWithinBudget(TRun& run, std::size_t fitting) const;
     std::optional<std::size_t> FitWhole(TRun& run, const std::vector<TSize>& sizes, std::size_t budget) const;
     static std::optional<std::size_t> FitStreamed(TRun& run, const std::vector<TSize>& sizes, std::size_t budget,
                                                   TJpegDecoder* decoding);

@@ -7,6 +7,9 @@
 #include "engine/ImageError.h"
 #include "engine/ImageProcessor.h"
 #include "engine/SizeRules.h"
+#include "engine/SystemColors.h"
+#include "engine/TextRenderer.h"
+#include "engine/Watermark.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
 #include "support/ImageMagick.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -269,28 +273,118 @@ TEST_F(ImageProcessorPlainJobTest, FileSizesThatRiseBetweenRoundsAreMeasuredRoun
     FAIL() << "no candidate's file grows from one round to the next";
 }
 
-// The picture of a streamed round is kept, so that a late watermark is drawn on exactly it.
-TEST_F(ImageProcessorPlainJobTest, ALateWatermarkIsDrawnOnThePictureOfTheRoundThatFits)
+// The plain job with a final rescale and a late watermark: from the round that fits on, each round's
+// picture is rescaled (resampled from the source) and stamped, and the first whose file fits is written.
+// Returns the written size and file, or the last size tried when none fits.
+struct TPlainFinishedJob {
+    std::optional<TByteStream> File;
+    TSize Size;
+    int LaterRounds = 0;  // after the round that fitted before the rescale and the watermark
+};
+
+TPlainFinishedJob PlainFinishedJob(const TBitmap32& source, std::size_t budget, const std::string& extension,
+                                   std::optional<TSize> fit, const std::function<void(TBitmap32&)>& stamp)
 {
-    const TBitmap32 source = UseSource(test::PatternBitmap(120, 90, 4));
+    TSize size = PlainRounds(source, budget, extension).back().Size;
+    for (int later = 0;; ++later) {
+        const TSize finished = fit ? FitWithin(size, *fit) : size;
+        TBitmap32 picture = test::ReferenceResample(source, finished.Width, finished.Height);
+        stamp(picture);
+        TByteStream file = EncodedAs(picture, extension);
+        if (file.size() <= budget)
+            return {std::move(file), finished, later};
+        const TSize next = ShrinkStep(size);
+        if (next == size)
+            return {std::nullopt, finished, later};
+        size = next;
+    }
+}
+
+// A late watermark and the final rescale come after the rounds measured the file; the written file
+// still never passes the budget, and a file that fitted before is the same to the byte.
+TEST_F(ImageProcessorPlainJobTest, TheFileStaysWithinTheBudgetAfterTheRescaleAndALateWatermark)
+{
     const std::string logoFile = folder_.File("logo.bmp");
     test::WritePicture(test::PatternBitmap(17, 11, 9), logoFile);
-    const std::vector<TPlainRound> rounds = PlainRounds(source, 0, ".jpg");
-    const std::size_t budget = rounds[2].File.size();
-    ASSERT_EQ(PlainRounds(source, budget, ".jpg").size(), 3u);
+    const TBitmap32 logo = Load(logoFile);
+    const TFontSpec font{"Arial", 14};
+    constexpr TColor kRed = 0x0000FF;
+    const auto stampLogo = [&](TBitmap32& picture) {
+        if (const auto origin = WatermarkOrigin(wlTopLeft, {picture.Width(), picture.Height()}, {17, 11}))
+            BlendDraw(logo, 255, picture, origin->X, origin->Y);
+    };
+    const auto stampText = [&](TBitmap32& picture) {
+        const TSize extent = TextExtent(font, "licytex");
+        if (const auto origin = WatermarkOrigin(wlBottomRight, {picture.Width(), picture.Height()}, extent))
+            DrawAntialiasedText(picture, origin->X, origin->Y, "licytex", font, ToColor32(kRed));
+    };
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 301, 203);
+    struct Case {
+        const char* name;
+        TBitmap32 picture;
+        const char* extension;
+        std::optional<TSize> fit;
+        bool text;
+        // The budget: the plain file of this round of the shrinking, so that the stamped picture of the
+        // round that fits is larger; with a fit, one byte less than that round finished, so that the
+        // rounds that finish at the same size are passed over. None: three times the full-size file.
+        std::optional<std::size_t> round;
+    };
+    const Case cases[] = {
+        {"noise, a logo", test::PatternBitmap(120, 90, 4), ".jpg", {}, false, 2},
+        {"noise, a logo, fitted into 90x90", test::PatternBitmap(120, 90, 4), ".jpg", TSize{90, 90}, false, 1},
+        {"photo, text", photo, ".jpg", {}, true, 6},
+        {"photo, text, fitted into 120x120", photo, ".jpg", TSize{120, 120}, true, 8},
+        {"photo, text, fits as it is", photo, ".jpg", {}, true, {}},
+        {"photo to PNG, a logo", photo, ".png", {}, false, 10},
+        {"gradient to BMP, text, fits as it is", test::GradientBitmap(123, 77), ".bmp", {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBitmap32 source = UseSource(c.picture);
+        const auto stamp = c.text ? std::function(stampText) : stampLogo;
+        std::size_t budget = EncodedAs(source, c.extension).size() * 3;
+        if (c.round) {
+            const std::vector<TPlainRound> rounds = AllPlainRounds(source, c.extension);
+            const TPlainRound& round = rounds.at(*c.round);
+            budget = round.File.size();
+            if (c.fit) {
+                const TSize finished = FitWithin(round.Size, *c.fit);
+                TBitmap32 picture = test::ReferenceResample(source, finished.Width, finished.Height);
+                stamp(picture);
+                budget = EncodedAs(picture, c.extension).size() - 1;
+            }
+        }
+        const TPlainFinishedJob expected = PlainFinishedJob(source, budget, c.extension, c.fit, stamp);
+        ASSERT_TRUE(expected.File) << "a case where some size fits";
+        EXPECT_EQ(expected.LaterRounds > 0, c.round.has_value()) << "the case goes on after the rounds, or not";
 
-    TImageProcessor job;
-    Configure(job, budget, ".jpg");
-    job.SetWatermarkEnabled(true);
-    job.SetWatermarkKind(wkLogo);
-    job.SetLogoFile(logoFile);
-    job.SetLogoAlpha(255);
-    job.SetWatermarkLocation(wlTopLeft);
-    job.Execute();
-
-    TBitmap32 expected = rounds[2].Picture;
-    BlendDraw(Load(logoFile), 255, expected, 5, 5);
-    EXPECT_EQ(Written(".jpg"), EncodedAs(expected, ".jpg"));
+        TImageProcessor job;
+        Configure(job, budget, c.extension);
+        job.SetWatermarkEnabled(true);
+        if (c.text) {
+            job.SetWatermarkKind(wkText);
+            job.SetWatermarkText("licytex");
+            job.SetFontName(font.Family);
+            job.SetFontSize(font.SizePoints);
+            job.SetTextColor(kRed);
+            job.SetWatermarkLocation(wlBottomRight);
+        } else {
+            job.SetWatermarkKind(wkLogo);
+            job.SetLogoFile(logoFile);
+            job.SetLogoAlpha(255);
+            job.SetWatermarkLocation(wlTopLeft);
+        }
+        if (c.fit) {
+            job.SetRescaleToFit(true);
+            job.SetMaxSize(c.fit->Width, c.fit->Height);
+        }
+        job.Execute();
+        EXPECT_EQ(job.ResultWidth(), expected.Size.Width);
+        EXPECT_EQ(job.ResultHeight(), expected.Size.Height);
+        EXPECT_EQ(Written(c.extension), *expected.File);
+        EXPECT_LE(Written(c.extension).size(), budget);
+    }
 }
 
 }  // namespace
