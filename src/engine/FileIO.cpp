@@ -56,11 +56,16 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
+// A short hidden name in the target's folder (so that renaming it over the target is atomic): a name
+// built from the target's own would be too long for a target whose name is as long as the file system
+// allows.
 std::string TemporaryNameBeside(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    return path + ".licytex-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    const std::size_t separator = path.rfind(kPathSeparator);
+    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    return folder + ".licytex-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(random() % 1000000) + ".tmp";
 }
 

@@ -33,6 +33,23 @@ TEST(FileIO, ReplacingAFileKeepsItsPermissionsAndLeavesNoTemporaryFile)
     EXPECT_EQ(EntriesIn(folder.Path()), 1u);
 }
 
+TEST(FileIO, AnyNameTheFileSystemTakesCanBeWritten)
+{
+    test::TTempDir folder;
+    std::string polish;
+    while (polish.size() < 250)
+        polish += "ż";  // two bytes each
+    for (const std::string& name : {std::string(251, 'a') + ".jpg", polish + ".jpg", std::string("x")}) {
+        ASSERT_LE(name.size(), 255u);
+        const std::string path = folder.File(name);
+        const TByteStream content{1, 2, 3};
+        WriteFileReplacing(path, content);
+        WriteFileReplacing(path, content);
+        EXPECT_EQ(ReadWholeFile(path), content) << name.size() << " bytes";
+    }
+    EXPECT_EQ(EntriesIn(folder.Path()), 3u) << "no temporary file is left";
+}
+
 TEST(FileIO, FoldersAreNeitherReadNorReplaced)
 {
     test::TTempDir folder;
