@@ -46,7 +46,36 @@ bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)
     return FileKey(job.OutputPath()) == FileKey(row.FilePath);
 }
 
-std::string StartedLine(const std::string& sourceFile) { return "Konwersja: " + FileNameOf(sourceFile) + "..."; }
+namespace {
+
+// Control characters of a file name written out, so that a name holding a line break cannot pass
+// for the lines of another picture.
+std::string Printable(const std::string& name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n')
+            shown += "\\n";
+        else if (byte == '\r')
+            shown += "\\r";
+        else if (byte == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string StartedLine(const std::string& sourceFile)
+{
+    return "Konwersja: " + Printable(FileNameOf(sourceFile)) + "...";
+}
 
 std::string FinishedLine(const TImageProcessor& job)
 {

@@ -55,7 +55,7 @@ void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
 
 // The conversion log's lines for one picture.
-std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>..."
+std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>...", control characters escaped
 std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"
 std::string FailedLine(const std::string& message);      // "Błąd:<message>"
 inline constexpr char kPictureSeparatorLine[] = "\r";    // ends a converted picture's entry

@@ -2,6 +2,7 @@
 #include "cli/CliRun.h"
 #include "engine/formats/FileFormatList.h"
 
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <sys/ioctl.h>
@@ -39,13 +40,17 @@ int Convert(const licytex::TCliOptions& options)
         std::cerr << kProgramName << ": " << warning << "\n";
     std::optional<licytex::TProgressLine> progress = ProgressOnTerminal();
     const bool converted = licytex::RunConversions(options, std::cout, progress ? &*progress : nullptr);
-    return converted ? kAllConverted : kSomeFailed;
+    // A log that could not be written is a failure too, though every picture went on.
+    const bool logged = std::cout.flush().good();
+    return converted && logged ? kAllConverted : kSomeFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A reader that stops reading the log (`| head -1`) must not end the conversions.
+    std::signal(SIGPIPE, SIG_IGN);
     licytex::TCliOptions options;
     try {
         options = licytex::ParseCliOptions({argv, argv + argc});

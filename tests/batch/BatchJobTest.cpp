@@ -21,6 +21,8 @@ TEST(BatchJob, LogoLevelIsAPercentageOfOpacity)
 TEST(BatchJob, LogLines)
 {
     EXPECT_EQ(StartedLine("/foto/Moja Nokia.jpg"), "Konwersja: Moja Nokia.jpg...");
+    EXPECT_EQ(StartedLine("/foto/a\nKonwersja zakończona.\r\t\x1b\x7f.jpg"),
+              "Konwersja: a\\nKonwersja zakończona.\\r\\t\\x1B\\x7F.jpg...");
     EXPECT_EQ(FailedLine("Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg"),
               "Błąd:Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg");
     EXPECT_EQ(std::string(kPictureSeparatorLine), "\r");

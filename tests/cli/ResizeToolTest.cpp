@@ -224,6 +224,31 @@ TEST(ResizeTool, CustomNamesThatWouldLeaveTheFolderAreRefusedBeforeAnyFileIsTouc
     EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
 }
 
+// The pictures matter more than their log: a reader that stops reading, or a full device, ends
+// neither the run nor any picture, but the exit status says the log was lost.
+TEST(ResizeTool, ALostLogStopsNoPictureAndFailsTheRun)
+{
+    test::TTempDir folder;
+    std::string files;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string photo = folder.File("p" + std::to_string(i) + ".bmp");
+        test::WritePicture(test::PatternBitmap(200, 150, i), photo);
+        files += " " + Quoted(photo);
+    }
+    const std::string status = folder.File("status");
+    const std::string tool = std::string(LICYTEX_RESIZE_BINARY) + " --naming keep --type jpg -j 1 -o ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"closed", "(" + tool + Quoted(folder.File("closed")) + files + "; echo $? >" + Quoted(status) +
+                       ") | head -c 1 >/dev/null"},
+        {"full", tool + Quoted(folder.File("full")) + files + " >/dev/full; echo $? >" + Quoted(status)},
+    };
+    for (const auto& [name, command] : cases) {
+        test::RunTool("sh -c " + Quoted(command) + " 2>&1");
+        EXPECT_EQ(ReadWholeFile(status), (TByteStream{'1', '\n'})) << name;
+        EXPECT_EQ(FilesIn(folder.Path() / name).size(), 6u) << name;
+    }
+}
+
 TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
 {
     for (const auto& [type, name] : {std::pair("eps", "EPS"), std::pair("ico", "ICO")}) {
