@@ -418,7 +418,8 @@ terminalem, widać na nim postęp pracy.
 
 Kod wyjścia:
   0  wszystkie pliki skonwertowane
-  1  co najmniej jeden plik nie został skonwertowany
+  1  co najmniej jeden plik nie został skonwertowany albo dziennika nie
+     udało się zapisać
   2  nieprawidłowe wywołanie
 
 Przykłady:
