@@ -147,7 +147,8 @@ void TImageProcessor::FailNoSizeFits(TSize smallest) const
 // ends early; a source still being decoded is decoded as the rounds go, and whole before they end.
 std::size_t TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const
 {
-    const std::vector<TSize> sizes = ShrinkingSizes(SizeOf(run.source));
+    run.sizes = ShrinkingSizes(SizeOf(run.source));
+    const std::vector<TSize>& sizes = run.sizes;
     // An empty picture has no JPEG stream to compress; its writer makes an empty file.
     const bool streamed = decoding || (IsJpegWriter(*NewWriter()) && !run.source.Empty());
     const std::optional<std::size_t> fitting =
@@ -164,11 +165,11 @@ std::size_t TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decodin
 // the size just measured would only give the same file again and is passed over.
 void TImageProcessor::KeepWithinBudget(TRun& run, std::size_t fitting) const
 {
-    const std::vector<TSize> sizes = ShrinkingSizes(SizeOf(run.source));
     for (std::size_t round = fitting + 1; run.file.size() > Budget(); ++round) {
-        if (round == sizes.size())
+        if (round == run.sizes.size())
             FailNoSizeFits(SizeOf(run.Current()));
-        const TSize finished = rescaleToFit_ ? FitWithin(sizes[round], {maxWidth_, maxHeight_}) : sizes[round];
+        const TSize size = run.sizes[round];
+        const TSize finished = rescaleToFit_ ? FitWithin(size, {maxWidth_, maxHeight_}) : size;
         if (finished == SizeOf(run.Current()))
             continue;
         ResampleWorking(run, finished);

@@ -80,6 +80,7 @@ private:
         TBitmap32 working;
         bool workingResized = false;  // until then the source is the picture
         TByteStream file;             // the output file of the picture
+        std::vector<TSize> sizes;     // the rounds of the shrinking, from the source's size
 
         TBitmap32& Current() { return workingResized ? working : source; }
     };
