@@ -1,3 +1,4 @@
+#include "engine/TemporaryFiles.h"
 #include "engine/formats/FileFormatList.h"
 #include "shell/FormMain.h"
 #include "shell/QtDialogs.h"
@@ -40,6 +41,7 @@ QStringList PicturesFromCommandLine()
 
 int main(int argc, char** argv)
 {
+    licytex::RemoveTemporaryFilesOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Licytex Image Resizer"));
     QApplication::setApplicationVersion(QStringLiteral(LICYTEX_VERSION));

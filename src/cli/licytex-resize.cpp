@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "engine/TemporaryFiles.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <csignal>
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
 {
     // A reader that stops reading the log (`| head -1`) must not end the conversions.
     std::signal(SIGPIPE, SIG_IGN);
+    licytex::RemoveTemporaryFilesOnSignals();
     licytex::TCliOptions options;
     try {
         options = licytex::ParseCliOptions({argv, argv + argc});

@@ -2,6 +2,7 @@
 
 #include "engine/AsciiCase.h"
 #include "engine/ImageError.h"
+#include "engine/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace licytex {
@@ -56,6 +58,73 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
+// The system's reason for a failed file operation, as a seller reads it.
+std::string ReasonFor(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "brak uprawnień";
+    case ENOSPC:
+        return "brak miejsca na urządzeniu";
+    case EDQUOT:
+        return "przekroczony przydział miejsca na dysku";
+    case ENAMETOOLONG:
+        return "za długa nazwa";
+    case EISDIR:
+        return "to folder, nie plik";
+    case ENOENT:
+        return "nie ma takiego pliku ani folderu";
+    case ENOTDIR:
+        return "część ścieżki nie jest folderem";
+    case EROFS:
+        return "system plików tylko do odczytu";
+    case EIO:
+        return "błąd odczytu lub zapisu urządzenia";
+    case EFBIG:
+        return "plik za duży";
+    case ELOOP:
+        return "za dużo dowiązań symbolicznych";
+    case EMFILE:
+    case ENFILE:
+        return "za dużo otwartych plików";
+    case ENOMEM:
+        return "brak pamięci";
+    case ETXTBSY:
+    case EBUSY:
+        return "plik jest w użyciu";
+    default:
+        return std::error_code(error, std::system_category()).message();
+    }
+}
+
+std::string NotAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return ReasonFor(EISDIR);
+    if (S_ISFIFO(mode))
+        return "to potok (FIFO), nie plik";
+    if (S_ISSOCK(mode))
+        return "to gniazdo, nie plik";
+    return "to urządzenie, nie plik";
+}
+
+EImageError CannotOpen(const std::string& path, const std::string& reason)
+{
+    return EImageError("Cannot open file " + path + ": " + reason);
+}
+
+EImageError CannotCreate(const std::string& path, const std::string& reason)
+{
+    return EImageError("Cannot create file " + path + ": " + reason);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t separator = path.rfind(kPathSeparator);
+    return separator == std::string::npos ? std::string("./") : path.substr(0, separator + 1);
+}
+
 // A short hidden name in the target's folder (so that renaming it over the target is atomic): a name
 // built from the target's own would be too long for a target whose name is as long as the file system
 // allows.
@@ -63,26 +132,65 @@ std::string TemporaryNameBeside(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    const std::size_t separator = path.rfind(kPathSeparator);
-    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-    return folder + ".licytex-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    return FolderOf(path) + ".licytex-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(random() % 1000000) + ".tmp";
+}
+
+// The target as it was before it is replaced: none, or what stat says of it.
+struct TReplaced {
+    bool Exists = false;
+    struct stat Info {};
+};
+
+// A replaced file keeps its permissions; a private photo stays private.
+bool KeepMode(int fd, const TReplaced& replaced)
+{
+    return !replaced.Exists || ::fchmod(fd, replaced.Info.st_mode & 07777) == 0;
+}
+
+// Writes the bytes into a file without a name and only then links it in as temporary, so that a process
+// killed while writing (even by SIGKILL) leaves nothing. False where the file system cannot do that.
+bool WriteUnnamed(const std::string& temporary, const std::string& folder, std::span<const std::uint8_t> bytes,
+                  const TReplaced& replaced)
+{
+    FileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.Get() < 0 || !KeepMode(file.Get(), replaced) || !WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 && file.Close();
+}
+
+// The errno of the first failure, 0 when the temporary file holds all of bytes.
+int WriteNamed(const std::string& temporary, std::span<const std::uint8_t> bytes, const TReplaced& replaced)
+{
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.Get() < 0)
+        return errno;
+    const bool complete =
+        KeepMode(file.Get(), replaced) && WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close();
+    if (complete)
+        return 0;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
 }
 
 }  // namespace
 
 TByteStream ReadWholeFile(const std::string& path)
 {
-    const auto fail = [&] { return EImageError("Cannot open file " + path); };
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking, so that a FIFO with no writer is refused instead of waited for.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw fail();
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0)
+        throw CannotOpen(path, ReasonFor(errno));
+    if (!S_ISREG(info.st_mode))
+        throw CannotOpen(path, NotAFileReason(info.st_mode));
     TByteStream bytes;
     try {
         bytes.resize(std::size_t(info.st_size));
     } catch (const std::bad_alloc&) {
-        throw fail();
+        throw CannotOpen(path, ReasonFor(ENOMEM));
     }
     std::size_t total = 0;
     while (total < bytes.size()) {
@@ -90,7 +198,7 @@ TByteStream ReadWholeFile(const std::string& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw fail();
+            throw CannotOpen(path, ReasonFor(errno));
         if (got == 0)
             break;  // the file shrank while we read it: take what is there
         total += std::size_t(got);
@@ -101,23 +209,21 @@ TByteStream ReadWholeFile(const std::string& path)
 
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const auto fail = [&] { return EImageError("Cannot create file " + path); };
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw fail();
-    const std::string temporary = TemporaryNameBeside(path);
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.Get() < 0)
-        throw fail();
-    // A replaced file keeps its permissions; a private photo stays private.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0)
-        ::fchmod(file.Get(), existing.st_mode & 07777);
-    const bool complete = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0 && file.Close();
-    if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw fail();
+    TReplaced replaced;
+    replaced.Exists = ::stat(path.c_str(), &replaced.Info) == 0;
+    // A folder, a FIFO or a device by that name stays what it is.
+    if (replaced.Exists && !S_ISREG(replaced.Info.st_mode))
+        throw CannotCreate(path, NotAFileReason(replaced.Info.st_mode));
+    const TTemporaryFileName temporary(TemporaryNameBeside(path));
+    int error = WriteUnnamed(temporary.Path(), FolderOf(path), bytes, replaced)
+                    ? 0
+                    : WriteNamed(temporary.Path(), bytes, replaced);
+    if (error == 0 && std::rename(temporary.Path().c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(temporary.Path().c_str());
     }
+    if (error != 0)
+        throw CannotCreate(path, ReasonFor(error));
 }
 
 std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_view extension)
@@ -147,6 +253,12 @@ bool FileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace licytex

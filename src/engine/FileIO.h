@@ -13,14 +13,16 @@ using TByteStream = std::vector<std::uint8_t>;
 
 constexpr char kPathSeparator = '/';
 
-// Whole file into memory; "Cannot open file %s" when it cannot be read.
+// Whole file into memory; "Cannot open file %s: <the system's reason>" when it cannot be read.
 TByteStream ReadWholeFile(const std::string& path);
 
 // Writes through a temporary file beside the target and renames it over the target, so the
-// target is either untouched or holds all of bytes. "Cannot create file %s" on any failure.
+// target is either untouched or holds all of bytes, even when the process is killed while writing.
+// "Cannot create file %s: <the system's reason>" on any failure.
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 bool FileExists(const std::string& path);  // a file, not a folder
+bool PathExists(const std::string& path);  // anything by that name: a file, a folder, a device…
 
 // The file beside path with its name and the given extension in any letter case (of several, the first in
 // byte order); nothing when there is none or it cannot be read.

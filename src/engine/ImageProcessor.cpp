@@ -61,7 +61,9 @@ void TImageProcessor::Execute()
     if (watermarkKind_ == wkLogo)
         PrepareLogo();
     if (!FileExists(sourceFile_))
-        throw EImageError("Plik źródłowy nie został znaleziony.\r\n" + sourceFile_);
+        throw EImageError(std::string(PathExists(sourceFile_) ? "Źródło nie jest plikiem obrazu."
+                                                              : "Plik źródłowy nie został znaleziony.") +
+                          "\r\n" + sourceFile_);
     Process();
 }
 

@@ -47,7 +47,9 @@ void TImageProcessor::PrepareLogo()
     if (!watermarkEnabled_)
         return;
     if (!FileExists(logoFile_))
-        throw EImageError("Plik znaku wodnego nie został znaleziony.\r\n" + logoFile_);
+        throw EImageError(std::string(PathExists(logoFile_) ? "Znak wodny nie jest plikiem obrazu."
+                                                            : "Plik znaku wodnego nie został znaleziony.") +
+                          "\r\n" + logoFile_);
     logo_ = std::make_unique<TBitmap32>();
     FileFormatList().LoadRaster(logoFile_, *logo_);
     if (transparentColor_)

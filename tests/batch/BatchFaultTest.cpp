@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace licytex {
@@ -84,7 +85,7 @@ TEST_F(BatchFault, AnOutputPathThatIsAFolderFailsAndTheFolderStays)
     fs::remove(Output());
     fs::create_directory(Output());
     WriteText(Output() + "/inside.txt", "kept");
-    EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + Output());
+    EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + Output() + ": to folder, nie plik");
 }
 
 TEST_F(BatchFault, AnOutputFolderThatCannotBeWrittenFails)
@@ -92,16 +93,18 @@ TEST_F(BatchFault, AnOutputFolderThatCannotBeWrittenFails)
     // A file where the folder should be: no user, not even root, can create a folder inside it.
     WriteText(folder_.File("blocked"), "a file, not a folder");
     settings_.Naming.Folder = folder_.File("blocked/out");
-    EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + folder_.File("blocked/out/1.aukcja.bmp"));
+    EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + folder_.File("blocked/out/1.aukcja.bmp") +
+                                                  ": część ścieżki nie jest folderem");
 
     // A folder of a file system nobody writes to, and one without write permission where
     // permissions apply (root writes anywhere).
     settings_.Naming.Folder = "/proc/self";
-    EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file /proc/self/1.aukcja.bmp");
+    EXPECT_EQ(RunChangingNothing({Source()}),
+              "Błąd:Cannot create file /proc/self/1.aukcja.bmp: nie ma takiego pliku ani folderu");
     fs::permissions(folder_.File("out"), fs::perms::owner_read | fs::perms::owner_exec);
     settings_.Naming.Folder = folder_.File("out");
     if (::access(folder_.File("out").c_str(), W_OK) != 0) {
-        EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + Output());
+        EXPECT_EQ(RunChangingNothing({Source()}), "Błąd:Cannot create file " + Output() + ": brak uprawnień");
     }
     fs::permissions(folder_.File("out"), fs::perms::owner_all);
 }
@@ -139,7 +142,8 @@ TEST_F(BatchFault, AFullDiskFailsAndKeepsTheOldOutput)
         const TFolderContent before = Snapshot(folder_.Path());
         {
             const TFileSizeLimit diskFull(100);
-            EXPECT_EQ(RunPicture(settings_, {Source()}), "Błąd:Cannot create file " + output) << type;
+            EXPECT_EQ(RunPicture(settings_, {Source()}), "Błąd:Cannot create file " + output + ": plik za duży")
+                << type;
         }
         EXPECT_EQ(Snapshot(folder_.Path()), before) << type;
     }
@@ -153,8 +157,11 @@ TEST_F(BatchFault, ASourceThatVanishedOrIsNoPictureFails)
     const std::string line = RunChangingNothing({folder_.File("list.jpg")});
     EXPECT_TRUE(line.starts_with("Błąd:JPEG error #")) << line;
 
+    // A folder, a FIFO and a device are there, only not pictures; none is waited on.
     fs::create_directory(folder_.File("folder.png"));
-    EXPECT_EQ(RunChangingNothing({folder_.File("folder.png")}), SourceMissing(folder_.File("folder.png")));
+    ASSERT_EQ(::mkfifo(folder_.File("fifo.jpg").c_str(), 0600), 0);
+    for (const std::string& entry : {folder_.File("folder.png"), folder_.File("fifo.jpg"), std::string("/dev/zero")})
+        EXPECT_EQ(RunChangingNothing({entry}), "Błąd:Źródło nie jest plikiem obrazu.\r\n" + entry);
 }
 
 TEST_F(BatchFault, ALogoThatCannotBeReadFailsThePicture)
@@ -168,7 +175,8 @@ TEST_F(BatchFault, ALogoThatCannotBeReadFailsThePicture)
     } cases[] = {
         {folder_.File("missing.bmp"), LogoMissing(folder_.File("missing.bmp"))},
         {folder_.File("broken.bmp"), "Błąd:Bitmap image is not valid"},
-        {folder_.File("logo-folder.bmp"), LogoMissing(folder_.File("logo-folder.bmp"))},
+        {folder_.File("logo-folder.bmp"),
+         "Błąd:Znak wodny nie jest plikiem obrazu.\r\n" + folder_.File("logo-folder.bmp")},
     };
     for (const auto& c : cases) {
         settings_.Watermark.LogoFile = c.Logo;

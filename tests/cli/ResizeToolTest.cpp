@@ -8,9 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace licytex {
 namespace {
@@ -247,6 +252,48 @@ TEST(ResizeTool, ALostLogStopsNoPictureAndFailsTheRun)
         EXPECT_EQ(ReadWholeFile(status), (TByteStream{'1', '\n'})) << name;
         EXPECT_EQ(FilesIn(folder.Path() / name).size(), 6u) << name;
     }
+}
+
+// Ctrl-C, kill and a closed terminal may come at any moment, also while a file is being written: the run
+// ends by that signal and leaves only whole pictures.
+TEST(ResizeTool, AnInterruptedRunLeavesNoTemporaryFile)
+{
+    test::TTempDir folder;
+    std::vector<std::string> arguments = {LICYTEX_RESIZE_BINARY, "--naming", "keep", "--type", "png",
+                                          "--target-bytes",      "60000",    "-j",   "2",      "-o",
+                                          folder.File("out")};
+    for (int i = 1; i <= 6; ++i) {
+        arguments.push_back(folder.File("p" + std::to_string(i) + ".bmp"));
+        test::WritePicture(test::PatternBitmap(900, 700, i), arguments.back());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    for (const auto& [signal, delayMs] : {std::pair(SIGINT, 150), std::pair(SIGTERM, 400), std::pair(SIGHUP, 700),
+                                          std::pair(SIGINT, 1000), std::pair(SIGTERM, 1300)}) {
+        std::filesystem::remove_all(folder.File("out"));
+        pid_t tool = 0;
+        ASSERT_EQ(posix_spawn(&tool, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(tool, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+        if (WIFEXITED(status))
+            continue;  // done before the signal came
+        EXPECT_EQ(WTERMSIG(status), signal);
+        if (!std::filesystem::exists(folder.File("out")))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("out"))) {
+            TBitmap32 written;
+            EXPECT_NO_THROW(FileFormatList().LoadRaster(entry.path().string(), written))
+                << entry.path() << " after signal " << signal << " at " << delayMs << " ms";
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
 }
 
 TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)

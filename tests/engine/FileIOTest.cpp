@@ -50,17 +50,41 @@ TEST(FileIO, AnyNameTheFileSystemTakesCanBeWritten)
     EXPECT_EQ(EntriesIn(folder.Path()), 3u) << "no temporary file is left";
 }
 
-TEST(FileIO, FoldersAreNeitherReadNorReplaced)
+// Each failure says why, in the seller's language; a FIFO is refused rather than waited on.
+TEST(FileIO, FailuresGiveTheSystemsReason)
 {
     test::TTempDir folder;
     const std::string inner = folder.File("folder.jpg");
     std::filesystem::create_directory(inner);
-    EXPECT_THAT([&] { WriteFileReplacing(inner, TByteStream{1}); },
-                ThrowsMessage<EImageError>(StrEq("Cannot create file " + inner)));
-    EXPECT_THAT([&] { ReadWholeFile(inner); }, ThrowsMessage<EImageError>(StrEq("Cannot open file " + inner)));
+    const std::string fifo = folder.File("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = folder.File("brak/x.jpg");
+    const std::string tooLong = folder.File(std::string(256, 'a'));
+    const std::pair<std::string, std::string> reads[] = {
+        {inner, "to folder, nie plik"},
+        {fifo, "to potok (FIFO), nie plik"},
+        {"/dev/null", "to urządzenie, nie plik"},
+        {missing, "nie ma takiego pliku ani folderu"},
+        {tooLong, "za długa nazwa"},
+    };
+    for (const auto& [path, reason] : reads)
+        EXPECT_THAT([&] { ReadWholeFile(path); },
+                    ThrowsMessage<EImageError>(StrEq("Cannot open file " + path + ": " + reason)));
+    const std::pair<std::string, std::string> writes[] = {
+        {inner, "to folder, nie plik"},
+        {fifo, "to potok (FIFO), nie plik"},
+        {missing, "nie ma takiego pliku ani folderu"},
+        {tooLong, "za długa nazwa"},
+        {folder.File("fifo.jpg/x.jpg"), "część ścieżki nie jest folderem"},
+    };
+    for (const auto& [path, reason] : writes)
+        EXPECT_THAT([&] { WriteFileReplacing(path, TByteStream{1}); },
+                    ThrowsMessage<EImageError>(StrEq("Cannot create file " + path + ": " + reason)));
     EXPECT_TRUE(std::filesystem::is_directory(inner));
-    EXPECT_EQ(EntriesIn(folder.Path()), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(EntriesIn(folder.Path()), 2u);
     EXPECT_FALSE(FileExists(inner));
+    EXPECT_TRUE(PathExists(inner));
 }
 
 // Pictures and palettes from DOS come in either letter case.

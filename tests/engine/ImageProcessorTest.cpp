@@ -160,7 +160,7 @@ TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
     const Case cases[] = {
         {missing, folder_.File("out/x.jpg"), ".jpg", "Plik źródłowy nie został znaleziony.\r\n" + missing, 0},
         {folder_.Path().string(), folder_.File("out/x.jpg"), ".jpg",
-         "Plik źródłowy nie został znaleziony.\r\n" + folder_.Path().string(), 0},
+         "Źródło nie jest plikiem obrazu.\r\n" + folder_.Path().string(), 0},
         {source_, "wynik.bmp", ".bmp", "Unable to create directory", 4},
         {source_, "", ".bmp", "Unable to create directory", 4},
         {source_, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\".", 0},
@@ -206,7 +206,8 @@ TEST_F(ImageProcessorTest, AFailedWriteLeavesTheOldFileIntact)
     setrlimit(RLIMIT_FSIZE, &limited);
     TImageProcessor job;
     Configure(job, 100000000);
-    EXPECT_THAT([&] { job.Execute(); }, ThrowsMessage<EImageError>(StrEq("Cannot create file " + Output())));
+    EXPECT_THAT([&] { job.Execute(); },
+                ThrowsMessage<EImageError>(StrEq("Cannot create file " + Output() + ": plik za duży")));
     setrlimit(RLIMIT_FSIZE, &original);
 
     EXPECT_EQ(ReadWholeFile(Output()), before);

@@ -102,7 +102,7 @@ TEST(PreviewCaption, LoadsAndCaptionsAPictureOrGivesTheReason)
         LoadPreview(missing, {40, 30});
         ADD_FAILURE() << "a missing file was previewed";
     } catch (const EImageError& error) {
-        EXPECT_EQ(error.what(), "Cannot open file " + missing);
+        EXPECT_EQ(error.what(), "Cannot open file " + missing + ": nie ma takiego pliku ani folderu");
     }
 }
 

@@ -92,7 +92,7 @@ TEST(RotatePicture, LeavesFilesItCannotRewriteByteIdentical)
         {"noextension", "Nie można obrócić obrazu noextension: program nie zapisuje plików bez rozszerzenia. "
                         "Plik pozostał bez zmian."},
         {"broken.jpg", "JPEG error #"},
-        {"missing.png", "Cannot open file " + folder.File("missing.png")},
+        {"missing.png", "Cannot open file " + folder.File("missing.png") + ": nie ma takiego pliku ani folderu"},
     };
     const TByteStream content = test::EncodeWith(NewBmpWriter, test::PatternBitmap(3, 2));
     for (const Case& c : cases) {

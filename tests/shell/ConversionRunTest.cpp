@@ -115,7 +115,8 @@ TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
     dialogs.Answers = {false};
     Start(files);
 
-    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: gone.bmp...", "Błąd:Cannot open file " + files[0],
+    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: gone.bmp...",
+                                       "Błąd:Cannot open file " + files[0] + ": nie ma takiego pliku ani folderu",
                                        "Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
                                        "", "Konwersja: notes.jpg...", "Błąd:JPEG error #53"}));
     EXPECT_FALSE(std::filesystem::exists(Dated(1, "bmp")));

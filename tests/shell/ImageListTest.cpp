@@ -365,7 +365,7 @@ TEST_F(ImageList, PreviewShowsTheCaptionedPictureOrWhyARowCannotBeRead)
     // Neither row shows the picture of the row before it.
     std::filesystem::remove(gone.toStdString());
     Select({1});
-    EXPECT_EQ(PreviewPlaceholder(), "Cannot open file " + gone);
+    EXPECT_EQ(PreviewPlaceholder(), "Cannot open file " + gone + ": nie ma takiego pliku ani folderu");
     EXPECT_TRUE(Preview().isNull());
     Select({2});
     EXPECT_FALSE(PreviewPlaceholder().isEmpty());

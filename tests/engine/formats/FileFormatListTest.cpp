@@ -233,7 +233,8 @@ TEST(FileFormatList, LoadRasterReportsUnknownExtensionsAndUnreadableFiles)
     EXPECT_THAT([&] { List().LoadRaster("/tmp/zdjecie.XYZ", raster); },
                 ::testing::ThrowsMessage<EImageError>(::testing::StrEq("Unknown picture file extension (.xyz)")));
     EXPECT_THAT([&] { List().LoadRaster("/nonexistent/zdjecie.bmp", raster); },
-                ::testing::ThrowsMessage<EImageError>(::testing::StrEq("Cannot open file /nonexistent/zdjecie.bmp")));
+                ::testing::ThrowsMessage<EImageError>(
+                    ::testing::StrEq("Cannot open file /nonexistent/zdjecie.bmp: nie ma takiego pliku ani folderu")));
     test::TTempDir folder;
     const std::string broken = folder.File("broken.ppm");
     std::ofstream(broken) << "P9 garbage";
