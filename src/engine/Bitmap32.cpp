@@ -10,8 +10,10 @@ namespace licytex {
 void TBitmap32::CheckSize(std::int64_t width, std::int64_t height)
 {
     if (width < 0 || height < 0 || (width > 0 && height > kMaxPixels / width))
-        throw EImageError("Can't allocate the DIB handle");
+        RefuseSize();
 }
+
+void TBitmap32::RefuseSize() { throw EImageError("Can't allocate the DIB handle"); }
 
 void TBitmap32::SetSize(int width, int height) { Resize(width, height, true); }
 
@@ -34,7 +36,7 @@ void TBitmap32::Resize(int width, int height, bool cleared)
             pixels_.swap(pixels);
         }
     } catch (const std::bad_alloc&) {
-        throw EImageError("Can't allocate the DIB handle");
+        RefuseSize();
     }
     width_ = width;
     height_ = height;

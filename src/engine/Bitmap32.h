@@ -28,6 +28,8 @@ public:
     void SetSizeForOverwrite(int width, int height);
     // Throws the same error as SetSize when width × height would be refused.
     static void CheckSize(std::int64_t width, std::int64_t height);
+    // Throws that error: for a reader that refuses a picture for its size on grounds of its own.
+    [[noreturn]] static void RefuseSize();
 
     int Width() const { return width_; }
     int Height() const { return height_; }

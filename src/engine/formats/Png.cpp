@@ -1,4 +1,5 @@
 #include "engine/ImageError.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
 
@@ -128,14 +129,11 @@ void AskForColor32Rows(png_structp png)
     png_set_interlace_handling(png);
 }
 
-// Deflate packs at most 1032 bytes into one, so a file far smaller than its pixels cannot hold them:
-// it would fail at its end anyway, and is refused before a raster of its claimed size is taken.
-bool CanHoldItsPixels(png_structp png, png_infop info, std::size_t fileSize)
+// The bytes of the rows as stored, before filtering: what the compressed data must inflate to.
+std::uint64_t StoredPixelBytes(png_structp png, png_infop info)
 {
-    constexpr std::uint64_t kDeflateLargestRatio = 1032;
-    const std::uint64_t pixelBits = std::uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) *
-                                    png_get_bit_depth(png, info) * png_get_channels(png, info);
-    return pixelBits / 8 / kDeflateLargestRatio <= fileSize;
+    return std::uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) *
+           png_get_bit_depth(png, info) * png_get_channels(png, info) / 8;
 }
 
 bool CarriesAlpha(png_structp png, png_infop info)
@@ -200,8 +198,7 @@ TDecodedPicture ReadPng(std::span<const std::uint8_t> file)
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     TBitmap32::CheckSize(width, height);
-    if (!CanHoldItsPixels(png, info, file.size()))
-        session.ThrowFailure();
+    CheckClaim(StoredPixelBytes(png, info), file.size(), kDeflateBest);
 
     TDecodedPicture picture;
     picture.HasAlphaByte = CarriesAlpha(png, info);
