@@ -1,6 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ByteWriter.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
 #include "engine/formats/PackedPixel.h"
@@ -29,6 +30,8 @@ constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint8_t kRleEndOfLine = 0;
 constexpr std::uint8_t kRleEndOfBitmap = 1;
 constexpr std::uint8_t kRleDelta = 2;
+// A run packet of two bytes paints at most 255 pixels.
+constexpr TBestRatio kRleBest{255, 2};
 
 constexpr std::uint32_t kWrittenHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr std::uint16_t kWrittenBitCount = 32;
@@ -361,7 +364,9 @@ TDecodedPicture ReadBmp(std::span<const std::uint8_t> file)
 {
     const TBmpHeader header = ReadHeader(file);
     TBitmap32::CheckSize(header.Width, header.Height);
-    if (!header.RunLength())
+    if (header.RunLength())
+        CheckClaim(std::uint64_t(header.Width * header.Height), file.size(), kRleBest);
+    else
         CheckUncompressedDataFits(file, header);
     const std::vector<TColor32> palette = ReadPalette(file, header);
 

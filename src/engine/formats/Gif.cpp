@@ -1,4 +1,5 @@
 #include "engine/ImageError.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <gif_lib.h>
@@ -10,6 +11,9 @@
 
 namespace licytex {
 namespace {
+
+// An LZW code of w bits stands for fewer than 2^w pixels: at most 4096 for 12 bits, the widest and best.
+constexpr TBestRatio kLzwBest{4096 * 8, 12};
 
 [[noreturn]] void ThrowFormatError()
 {
@@ -139,6 +143,7 @@ TDecodedPicture ReadGif(std::span<const std::uint8_t> file)
     const int width = std::max(gif->SWidth, frame.Left + frame.Width);
     const int height = std::max(gif->SHeight, frame.Top + frame.Height);
     TBitmap32::CheckSize(width, height);
+    CheckClaim(std::uint64_t(width) * std::uint64_t(height), file.size(), kLzwBest);
 
     TDecodedPicture picture;
     picture.Image.SetSize(width, height);

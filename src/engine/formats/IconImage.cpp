@@ -3,6 +3,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ByteWriter.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ TEntryImage DescribePng(std::span<const std::uint8_t> bytes, std::string_view fo
     if (!std::equal(type.begin(), type.end(), "IHDR") || image.Width == 0 || image.Height == 0)
         ThrowInvalidFormat(formatName);
     TBitmap32::CheckSize(image.Width, image.Height);
+    CheckClaim(std::uint64_t(image.Width * image.Height) * std::uint64_t(image.Depth) / 8, bytes.size(), kDeflateBest);
     return image;
 }
 
@@ -167,7 +169,7 @@ TIconImage DecodePng(const TEntryImage& image, std::string_view formatName)
     try {
         return Uninverted(ReadPng(image.Bytes).Image);
     } catch (const EImageError&) {
-        ThrowInvalidFormat(formatName);  // its size passed CheckSize already, so the PNG itself is broken
+        ThrowInvalidFormat(formatName);  // its size passed the checks already, so the PNG itself is broken
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/formats/Jpeg.h"
 #include "engine/ImageError.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <algorithm>
@@ -95,6 +96,16 @@ void ConvertInkRow(const std::vector<JSAMPLE>& ink, TColor32* pixels, bool inver
 bool HoldsInk(const jpeg_decompress_struct& info)
 {
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// The 8 × 8 blocks of every component, each coded at least once. Arithmetic coding could take less than a bit a block,
+// but only for a picture flatter than any photograph: such files are held to the Huffman rate too.
+std::uint64_t BlockCount(const jpeg_decompress_struct& info)
+{
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += std::uint64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+    return blocks;
 }
 
 constexpr unsigned kScaleEighths = 8;
@@ -211,6 +222,7 @@ TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file, std::optional<TSi
         jpeg_read_header(&info, TRUE);
     });
     TBitmap32::CheckSize(info.image_width, info.image_height);
+    CheckClaim(BlockCount(info), file.size(), kJpegBlocksBest);
     ChooseDecoding(info, cover);
     jpeg.Run([&] { jpeg_start_decompress(&info); });
 }

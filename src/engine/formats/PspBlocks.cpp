@@ -176,6 +176,18 @@ void ValidateFormat(const TPixelFormat& format)
         ThrowInvalidFormat();
 }
 
+TBestRatio BestRatio(std::uint16_t compression)
+{
+    switch (compression) {
+    case kRunLength:
+        return {255 - kRunFlag, 2};  // a run, a count and one byte, repeats it at most 255 - 128 times
+    case kLz77:
+        return kDeflateBest;
+    default:
+        return {1, 1};  // stored as they are
+    }
+}
+
 // Entries are blue, green, red and a spare byte.
 TPalette ReadPalette(TBlockReader& body)
 {

@@ -4,6 +4,7 @@
 
 #include "engine/Color32.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,9 @@ struct TPixelFormat {
 
 // Refuses sizes, depths and compressions that the reader cannot take.
 void ValidateFormat(const TPixelFormat& format);
+
+// The most a channel stored with the compression unpacks to from its stored bytes.
+TBestRatio BestRatio(std::uint16_t compression);
 
 // Blocks nest: a block's body holds its chunks and then its sub-blocks.
 struct TBlock {

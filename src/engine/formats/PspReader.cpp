@@ -1,5 +1,6 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/PspBlocks.h"
 
@@ -258,6 +259,9 @@ TDecodedPicture ReadPsp(std::span<const std::uint8_t> file)
     } else {
         if (!image.LayerBank)
             ThrowInvalidFormat();
+        // Layers may leave the canvas bare, but only as much of it as one channel could have been coded in.
+        const std::uint64_t canvasBytes = std::uint64_t(image.Format.RowBytes()) * std::uint64_t(image.Format.Height);
+        CheckClaim(canvasBytes, file.size(), BestRatio(image.Format.Compression));
         const std::vector<TLayer> layers = ReadLayers(*image.LayerBank, image);
         decoded.Image.SetSize(image.Format.Width, image.Format.Height);
         for (const TLayer& layer : layers)

@@ -1,10 +1,12 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/WideSample.h"
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -23,6 +25,8 @@ constexpr int kDefaultBits = 8;
 
 constexpr int kColorChannels = 3;
 constexpr int kMaxMatteChannels = 1;
+// A run packet, a count and one byte, repeats it at most 128 times.
+constexpr TBestRatio kRunLengthBest{128, 2};
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -45,6 +49,13 @@ struct TRlaHeader {
 
     int Width() const { return ActiveRight - ActiveLeft + 1; }
     int Height() const { return ActiveTop - ActiveBottom + 1; }
+    int ChannelsRead() const { return kColorChannels + MatteChannels; }
+    // What the lines of every channel read unpack to, two bytes for a 16-bit sample.
+    std::uint64_t DecodedBytes() const
+    {
+        const std::uint64_t lineBytes = kColorChannels * (ColorBits / 8) + MatteChannels * (MatteBits / 8);
+        return lineBytes * std::uint64_t(Width()) * std::uint64_t(Height());
+    }
 };
 
 bool IsSupportedDepth(int bits) { return bits == 8 || bits == 16; }
@@ -134,6 +145,22 @@ std::vector<std::uint32_t> ReadLineOffsets(TByteReader& reader, std::size_t heig
     return offsets;
 }
 
+// Where each line's channels lie: lines may share their stored bytes, which then count once.
+std::uint64_t StoredLineBytes(std::span<const std::uint8_t> file, const std::vector<std::uint32_t>& lineOffsets,
+                              const TRlaHeader& header)
+{
+    std::vector<TByteRange> lines;
+    lines.reserve(lineOffsets.size());
+    TByteReader reader(file, kFormatName);
+    for (const std::uint32_t offset : lineOffsets) {
+        reader.Seek(offset);
+        for (int channel = 0; channel < header.ChannelsRead(); ++channel)
+            reader.Skip(reader.U16BE());
+        lines.push_back({offset, reader.Position() - offset});
+    }
+    return DistinctBytes(std::move(lines));
+}
+
 }  // namespace
 
 // The colours are kept as stored, whether or not the matte has been multiplied into them.
@@ -143,6 +170,7 @@ TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
     const TRlaHeader header = ReadHeader(reader);
     TBitmap32::CheckSize(header.Width(), header.Height());
     const std::vector<std::uint32_t> lineOffsets = ReadLineOffsets(reader, std::size_t(header.Height()));
+    CheckClaim(header.DecodedBytes(), StoredLineBytes(file, lineOffsets, header), kRunLengthBest);
 
     TDecodedPicture decoded;
     decoded.Image.SetSize(header.Width(), header.Height());

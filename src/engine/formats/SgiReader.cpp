@@ -1,11 +1,13 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/WideSample.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -22,6 +24,8 @@ constexpr std::size_t kMaxChannels = 4;
 
 constexpr unsigned kLiteralFlag = 0x80;
 constexpr unsigned kPacketCountMask = 0x7F;
+// A run packet, a count and one sample, repeats it at most 127 times: 127 bytes from 2, or 254 from 4 when 16-bit.
+constexpr TBestRatio kRunLengthBest{kPacketCountMask, 2};
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -108,6 +112,15 @@ void DecodeRunLengthLine(std::span<const std::uint8_t> encoded, std::size_t byte
 struct TLineTable {
     std::vector<std::uint32_t> Starts;
     std::vector<std::uint32_t> Lengths;
+
+    // Lines may share their stored bytes, which then count once.
+    std::uint64_t StoredBytes() const
+    {
+        std::vector<TByteRange> lines(Starts.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] = {Starts[i], Lengths[i]};
+        return DistinctBytes(std::move(lines));
+    }
 };
 
 TLineTable ReadLineTable(TByteReader& reader, std::size_t lineCount)
@@ -131,10 +144,12 @@ public:
         : file_(file), header_(header)
     {
         const std::uint64_t lineSize = std::uint64_t(header.Width()) * header.BytesPerSample;
-        if (header.Storage == kRunLengthStorage)
+        if (header.Storage == kRunLengthStorage) {
             table_ = ReadLineTable(reader, header.LineCount());
-        else if (lineSize * header.LineCount() > reader.Remaining())
+            CheckClaim(lineSize * header.LineCount(), table_.StoredBytes(), kRunLengthBest);
+        } else if (lineSize * header.LineCount() > reader.Remaining()) {
             reader.ThrowReadError();
+        }
     }
 
     void Read(std::size_t channel, std::size_t fileRow, std::span<std::uint8_t> samples) const

@@ -1,5 +1,6 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <tiffio.h>
@@ -204,10 +206,13 @@ void ValidateHeader(const TTiffHeader& header)
     TBitmap32::CheckSize(header.Width, header.Height);
 }
 
-// Every strip or tile must lie inside the file; one reaching past its end means the file was cut short.
-void CheckBlocksInsideFile(TIFF* tiff, std::uint64_t fileSize)
+// Every strip or tile must lie inside the file; one reaching past its end means the file was cut short. Blocks may
+// share their stored bytes, which then count once.
+std::uint64_t StoredBlockBytes(TIFF* tiff, std::uint64_t fileSize)
 {
     const std::uint32_t blockCount = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::vector<TByteRange> blocks;
+    blocks.reserve(blockCount);
     for (std::uint32_t block = 0; block < blockCount; ++block) {
         int failed = 0;
         const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, block, &failed);
@@ -216,6 +221,41 @@ void CheckBlocksInsideFile(TIFF* tiff, std::uint64_t fileSize)
             ThrowInvalidTiff();
         if (offset > fileSize || byteCount > fileSize - offset)
             throw EImageError(kTruncated);
+        blocks.push_back({offset, byteCount});
+    }
+    return DistinctBytes(std::move(blocks));
+}
+
+// What the stored blocks must unpack to, counted in the units of the coding's best ratio.
+struct TClaim {
+    std::uint64_t Units = 0;
+    TBestRatio Best;
+};
+
+// Measured before the RGBA reader is set up, which makes libtiff's JPEG decoder deliver more bytes than stored.
+TClaim ClaimOf(TIFF* tiff, const TTiffHeader& header)
+{
+    // Planes stored apart each take the rows' bytes of one sample.
+    const std::uint64_t planes = header.PlanarConfig == PLANARCONFIG_SEPARATE ? header.SamplesPerPixel : 1;
+    const std::uint64_t bytes = TIFFVStripSize64(tiff, header.Height) * planes;
+    const std::uint64_t pixels = std::uint64_t(header.Width) * header.Height;
+    switch (header.Compression) {
+    case COMPRESSION_PACKBITS:
+        return {bytes, {128, 2}};  // a run packet, a count and one byte, repeats it at most 128 times
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return {bytes, kDeflateBest};
+    case COMPRESSION_JPEG:
+        return {(pixels + 63) / 64, kJpegBlocksBest};  // the full-size blocks alone: chroma may be subsampled
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+        return {pixels, {1664 * 8, 6}};  // the white make-up code of 1664 pixels, 6 bits long, is the best
+    case COMPRESSION_CCITTFAX3:
+        return {header.Height, {8, 1}};  // two-dimensional coding may repeat the line above in one bit
+    case COMPRESSION_THUNDERSCAN:
+        return {pixels, {63, 1}};  // a run byte repeats the last pixel at most 63 times
+    default:
+        return {bytes, {1, 1}};  // stored as they are
     }
 }
 
@@ -301,7 +341,8 @@ TDecodedPicture ReadTiff(std::span<const std::uint8_t> file)
     const TTiffHandle tiff = OpenTiff(source);
     const TTiffHeader header = ReadHeader(tiff.get());
     ValidateHeader(header);
-    CheckBlocksInsideFile(tiff.get(), file.size());
+    const TClaim claim = ClaimOf(tiff.get(), header);
+    CheckClaim(claim.Units, StoredBlockBytes(tiff.get(), file.size()), claim.Best);
     KeepStraightAlpha(tiff.get());
     TRgbaReader reader(tiff.get());
     RefuseOversizedBlocks(tiff.get(), header);

@@ -1,7 +1,9 @@
 // Decompression bombs: a small file of each readable format whose header claims a picture far too
 // large (100000 × 100000, or the largest size the format can state) is refused with the allocation
 // message before any pixel memory is taken. Photo CD pictures have a fixed size and need no such test.
+// So is a small file claiming a picture within the size limit that its bytes cannot produce.
 #include "engine/FileIO.h"
+#include "engine/formats/ByteWriter.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
 #include "support/FixtureChecks.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <zlib.h>
 
 namespace licytex {
@@ -45,10 +48,10 @@ TByteStream WithDibSize(TByteStream file, std::size_t header, std::uint32_t heig
     return Patched(file, header + 8, kClaimed * heightFactor, 4);
 }
 
-TByteStream PngBomb()
+TByteStream PngBomb(std::uint32_t width, std::uint32_t height)
 {
-    TByteStream file = PatchedBigEndian(Fixture("png/grey1.png"), 16, kClaimed, 4);
-    file = PatchedBigEndian(file, 20, kClaimed, 4);
+    TByteStream file = PatchedBigEndian(Fixture("png/grey1.png"), 16, width, 4);
+    file = PatchedBigEndian(file, 20, height, 4);
     // The header chunk's checksum covers the sizes.
     const std::uint32_t crc = std::uint32_t(crc32(0, file.data() + 12, 17));
     return PatchedBigEndian(file, 29, crc, 4);
@@ -159,7 +162,7 @@ const TBomb kBombs[] = {
     {"rla", RlaBomb},
     {"sgi", SgiBomb},
     {"ppm", PnmBomb},
-    {"png", PngBomb},
+    {"png", [] { return PngBomb(kClaimed, kClaimed); }},
     {"gif", GifBomb},
     {"ani", AniBomb},
     // A placeable metafile of 32767 × 32767 units at one unit per inch, and an enhanced one of a huge frame.
@@ -177,23 +180,163 @@ const TBomb kBombs[] = {
     {"cut", [] { return Patched(Fixture("cut/grey.cut"), 0, kLargest16 | kLargest16 << 16, 4); }},
 };
 
-TEST(DecompressionBomb, EveryFormatRefusesAHugePictureBeforeTakingItsMemory)
+// Loaded from a file of the extension, it is refused with the allocation message and takes no large memory.
+void ExpectRefused(const TByteStream& file, const std::string& extension)
 {
     test::TTempDir folder;
+    const std::string path = folder.File("bomb." + extension);
+    WriteFileReplacing(path, file);
+    const long peakBefore = test::PeakResidentKiB();
+    TBitmap32 raster;
+    try {
+        FileFormatList().LoadRaster(path, raster);
+        ADD_FAILURE() << "decoded";
+    } catch (const EImageError& error) {
+        EXPECT_EQ(std::string(error.what()), "Can't allocate the DIB handle");
+    }
+    EXPECT_LT(test::PeakResidentKiB() - peakBefore, 64 * 1024) << "memory taken";
+}
+
+TEST(DecompressionBomb, EveryFormatRefusesAHugePictureBeforeTakingItsMemory)
+{
     for (const TBomb& bomb : kBombs) {
-        const std::string path = folder.File(std::string("bomb.") + bomb.Extension);
+        SCOPED_TRACE(bomb.Extension);
         const TByteStream file = bomb.Make();
-        WriteFileReplacing(path, file);
-        const long peakBefore = test::PeakResidentKiB();
-        TBitmap32 raster;
-        try {
-            FileFormatList().LoadRaster(path, raster);
-            ADD_FAILURE() << bomb.Extension << ": decoded";
-        } catch (const EImageError& error) {
-            EXPECT_EQ(std::string(error.what()), "Can't allocate the DIB handle") << bomb.Extension;
-        }
-        EXPECT_LT(test::PeakResidentKiB() - peakBefore, 64 * 1024) << bomb.Extension << ": memory taken";
-        EXPECT_LT(file.size(), 4096u) << bomb.Extension;
+        ExpectRefused(file, bomb.Extension);
+        EXPECT_LT(file.size(), 4096u);
+    }
+}
+
+// Claims of 16384 × 16383 pixels, just under the limit, or of the largest picture under it a format can state.
+constexpr std::uint32_t kWide = 16384;
+constexpr std::uint32_t kHigh = 16383;
+
+// The header of an 8 × 4 RLE8 or 9 × 3 RLE4 fixture, claiming the picture, then another stream.
+TByteStream BmpRle(const char* fixture, const TByteStream& stream)
+{
+    constexpr std::size_t kPixelOffset = 70;
+    TByteStream file = Fixture(fixture);
+    file.resize(kPixelOffset);
+    file.insert(file.end(), stream.begin(), stream.end());
+    return Patched(file, 18, kWide | std::uint64_t{kHigh} << 32, 8);
+}
+
+// Deltas straight up past every row, then the end of the picture.
+TByteStream DeltasToTheTop()
+{
+    TByteStream stream;
+    for (std::uint32_t row = 0; row < kHigh; row += 255)
+        stream.insert(stream.end(), {0, 2, 0, std::uint8_t(std::min(kHigh - row, 255u))});
+    stream.insert(stream.end(), {0, 1});
+    return stream;
+}
+
+// Run packets of at most maxRun samples each that add up to length; a run of n samples has the count n - countBias.
+TByteStream Runs(std::uint32_t length, std::uint32_t maxRun, std::uint8_t countBias)
+{
+    TByteStream runs;
+    for (std::uint32_t done = 0; done < length; done += maxRun)
+        runs.insert(runs.end(), {std::uint8_t(std::min(length - done, maxRun) - countBias), 0x80});
+    return runs;
+}
+
+// 65535 × 4096 grey, every line one and the same stored line.
+TByteStream SgiSharedLines()
+{
+    constexpr std::uint32_t kLines = 4096, kTables = 512, kLine = kTables + 8 * kLines;
+    TByteStream file = PatchedBigEndian(Fixture("sgi/grey_rle.sgi"), 6, kLargest16 << 16 | kLines, 4);
+    file.resize(kTables);
+    TByteStream line = Runs(kLargest16, 127, 0);
+    line.push_back(0);  // the end of the line
+    for (std::uint32_t i = 0; i < kLines; ++i)
+        PutU32BE(file, kLine);
+    for (std::uint32_t i = 0; i < kLines; ++i)
+        PutU32BE(file, std::uint32_t(line.size()));
+    file.insert(file.end(), line.begin(), line.end());
+    return file;
+}
+
+// 32767 × 8192 colour, every line at the same offset.
+TByteStream RlaSharedOffsets()
+{
+    constexpr std::uint32_t kLines = 8192, kHeaderSize = 740, kLine = kHeaderSize + 4 * kLines;
+    TByteStream file = Fixture("rla/rgb.rla");
+    for (const std::size_t window : {0, 8})  // left, right, bottom, top
+        file = PatchedBigEndian(file, window, std::uint64_t{kLargestSigned16 - 1} << 32 | (kLines - 1), 8);
+    file.resize(kHeaderSize);
+    for (std::uint32_t i = 0; i < kLines; ++i)
+        PutU32BE(file, kLine);
+    const TByteStream channel = Runs(kLargestSigned16, 128, 1);
+    for (int i = 0; i < 3; ++i) {
+        PutU16BE(file, std::uint16_t(channel.size()));
+        file.insert(file.end(), channel.begin(), channel.end());
+    }
+    return file;
+}
+
+// The frame header starts with its marker; the height and width follow the length and the sample precision.
+TByteStream JpegClaiming(const char* fixture, std::string_view frameMarker)
+{
+    TByteStream file = Fixture(fixture);
+    return PatchedBigEndian(file, Find(file, frameMarker) + 5, kHigh << 16 | kWide, 4);
+}
+
+// Strips of 1024 rows, which libtiff takes one at a time, but only as many as the fixture has; the others are empty.
+TByteStream TiffClaiming(const char* fixture)
+{
+    return test::WithTiffFields(
+        Fixture(fixture), {{TIFFTAG_IMAGEWIDTH, kWide}, {TIFFTAG_IMAGELENGTH, kHigh}, {TIFFTAG_ROWSPERSTRIP, 1024}});
+}
+
+// The PNG image of the icon, with its header's checksum left as it was.
+TByteStream IcoPngClaiming()
+{
+    TByteStream file = Fixture("ico/png256.ico");
+    const std::size_t header = Find(file, "IHDR") + 4;
+    return PatchedBigEndian(file, header, std::uint64_t{kWide} << 32 | kHigh, 8);
+}
+
+struct TClaim {
+    const char* Name;
+    const char* Extension;
+    std::function<TByteStream()> Make;
+};
+
+const TClaim kClaims[] = {
+    {"BMP RLE8 ending at once", "bmp",
+     [] {
+         return BmpRle("bmp/rle8_delta.bmp", TByteStream{0, 1});
+     }},
+    {"BMP RLE4 with deltas past every row", "bmp", [] { return BmpRle("bmp/rle4_delta.bmp", DeltasToTheTop()); }},
+    {"SGI lines sharing one", "sgi", SgiSharedLines},
+    {"RLA lines sharing one", "rla", RlaSharedOffsets},
+    {"baseline JPEG", "jpg", [] { return JpegClaiming("jpeg/baseline-420.jpg", "\xFF\xC0"); }},
+    {"progressive JPEG", "jpg", [] { return JpegClaiming("jpeg/progressive.jpg", "\xFF\xC2"); }},
+    {"GIF", "gif",
+     [] {
+         TByteStream file = Patched(Fixture("gif/plain.gif"), 6, kWide | kHigh << 16, 4);
+         return Patched(file, FirstGifImage(file) + 5, kWide | kHigh << 16, 4);
+     }},
+    {"TIFF uncompressed", "tif", [] { return TiffClaiming("tiff/rgb8.tif"); }},
+    {"TIFF PackBits", "tif", [] { return TiffClaiming("tiff/rgb8-packbits.tif"); }},
+    {"TIFF deflate", "tif", [] { return TiffClaiming("tiff/rgb8-deflate.tif"); }},
+    {"TIFF JPEG", "tif", [] { return TiffClaiming("tiff/rgb8-jpeg.tif"); }},
+    {"TIFF modified Huffman", "tif", [] { return TiffClaiming("tiff/mh.tif"); }},
+    {"TIFF Group 3, two-dimensional", "tif", [] { return TiffClaiming("tiff/g3-2d.tif"); }},
+    {"TIFF ThunderScan", "tif", [] { return TiffClaiming("tiff/thunderscan.tif"); }},
+    {"PNG of one bit a pixel", "png", [] { return PngBomb(kWide, kHigh); }},
+    {"ICO holding a PNG", "ico", IcoPngClaiming},
+    {"PSP layers on a bare canvas", "psp",
+     [] { return Patched(Fixture("psp/layered.psp"), 50, kWide | std::uint64_t{kHigh} << 32, 8); }},
+};
+
+TEST(DecompressionBomb, EveryCodingRefusesAPictureItsBytesCannotProduce)
+{
+    for (const TClaim& claim : kClaims) {
+        SCOPED_TRACE(claim.Name);
+        const TByteStream file = claim.Make();
+        ExpectRefused(file, claim.Extension);
+        EXPECT_LE(file.size(), 64u * 1024);
     }
 }
 

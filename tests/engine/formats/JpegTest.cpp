@@ -97,7 +97,8 @@ TEST(JpegReader, DecodesLikeDjpeg)
 {
     // The reader's B,G,R,A output must give the very colours of libjpeg's RGB output.
     ASSERT_TRUE(test::ToolInstalled(kDjpeg, kToolsPackage));
-    for (const char* name : {"baseline-420.jpg", "baseline-444.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg"}) {
+    for (const char* name : {"baseline-420.jpg", "baseline-444.jpg", "progressive.jpg", "grey.jpg", "cmyk.jpg",
+                             "flat-optimized.jpg", "flat-progressive.jpg"}) {
         SCOPED_TRACE(name);
         const TDecodedPicture picture = ReadJpeg(Fixture(name));
         EXPECT_TRUE(test::SamePixels(picture.Image, DecodedByDjpeg(FixturePath(name), kDjpegSucceeded)));
@@ -132,9 +133,10 @@ TEST(JpegReader, DecodingAFewRowsAtATimeGivesThePictureOfTheReader)
 TEST(JpegReader, TruncatedFileDecodesAtFullSize)
 {
     // libjpeg warns and makes up the missing part; the picture is as large as the complete one, all of it drawn.
+    // Flat pictures cost about two bits an 8 × 8 block, what is left of them still more than one.
     ASSERT_TRUE(test::ToolInstalled(kDjpeg, kToolsPackage));
     const test::TTempDir folder;
-    for (const char* name : {"baseline-420.jpg", "progressive.jpg"}) {
+    for (const char* name : {"baseline-420.jpg", "progressive.jpg", "flat-optimized.jpg", "flat-progressive.jpg"}) {
         SCOPED_TRACE(name);
         const TByteStream whole = Fixture(name);
         const TByteStream head(whole.begin(), whole.begin() + whole.size() * 6 / 10);
