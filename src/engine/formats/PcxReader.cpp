@@ -1,5 +1,6 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <array>
@@ -194,10 +195,10 @@ TDecodedPicture ReadPcx(std::span<const std::uint8_t> file)
     TByteReader reader(file, kFormatName);
     const TPcxHeader header = ReadHeader(reader);
     TBitmap32::CheckSize(header.Width(), header.Height());
-    // Every stored byte gives at most 63 decoded ones, so a short file cannot make the loop below run long.
+    // A run packet of two bytes gives at most 63 decoded ones, so a short file cannot make the loop below run long.
     const std::uint64_t decodedSize = std::uint64_t(header.LineSize()) * std::uint64_t(header.Height());
-    const std::uint64_t maxPerStoredByte = header.Encoding == kRunLengthEncoding ? kRunCountMask : 1;
-    if ((decodedSize + maxPerStoredByte - 1) / maxPerStoredByte > reader.Remaining())
+    const TBestRatio best = header.Encoding == kRunLengthEncoding ? TBestRatio{kRunCountMask, 2} : TBestRatio{1, 1};
+    if (!CanProduce(decodedSize, reader.Remaining(), best))
         reader.ThrowReadError();
 
     const std::vector<TColor32> palette = ReadPalette(file, header);

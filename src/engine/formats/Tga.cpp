@@ -1,6 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ByteWriter.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
 #include "engine/formats/PackedPixel.h"
@@ -176,13 +177,13 @@ private:
     int row_ = 0;
 };
 
-// Fewest bytes that could describe the image, checked before the raster is allocated.
-std::uint64_t MinimumDataSize(const TTgaHeader& header)
+// How many pixels how many stored bytes describe at best, checked before the raster is allocated: a run packet, a
+// count and one pixel, stands for at most 128.
+TBestRatio BestRatio(const TTgaHeader& header)
 {
-    const std::uint64_t pixels = std::uint64_t(header.Width) * header.Height;
     if (!header.RunLength())
-        return pixels * header.PixelBytes();
-    return (pixels + kMaxPacketPixels - 1) / kMaxPacketPixels * (1 + header.PixelBytes());
+        return {1, header.PixelBytes()};
+    return {kMaxPacketPixels, 1 + header.PixelBytes()};
 }
 
 // Packets may run across row ends; a packet running past the last pixel is cut there.
@@ -264,7 +265,7 @@ TDecodedPicture ReadTga(std::span<const std::uint8_t> file)
     reader.Skip(header.IdLength);
     const TPixelFormat format(header, reader);
     TBitmap32::CheckSize(header.Width, header.Height);
-    if (MinimumDataSize(header) > reader.Remaining())
+    if (!CanProduce(std::uint64_t(header.Width) * header.Height, reader.Remaining(), BestRatio(header)))
         reader.ThrowReadError();
 
     TDecodedPicture decoded;
