@@ -421,6 +421,9 @@ Kod wyjścia:
   1  co najmniej jeden plik nie został skonwertowany albo dziennika nie
      udało się zapisać
   2  nieprawidłowe wywołanie
+  130, 143, 129
+     przerwane przez Ctrl-C, kill albo zamknięty terminal (SIGINT, SIGTERM,
+     SIGHUP); pliki zapisane dotąd są całe, plików tymczasowych nie ma
 
 Przykłady:
   licytex-resize --size 100 -o wyniki zdjecia/*.jpg
