@@ -1,6 +1,7 @@
 #include "engine/Bitmap32.h"
 
 #include "engine/ImageError.h"
+#include "engine/RasterGate.h"
 
 #include <algorithm>
 #include <new>
@@ -11,6 +12,7 @@ void TBitmap32::CheckSize(std::int64_t width, std::int64_t height)
 {
     if (width < 0 || height < 0 || (width > 0 && height > kMaxPixels / width))
         RefuseSize();
+    PassRasterGate(width, height);
 }
 
 void TBitmap32::RefuseSize() { throw EImageError("Can't allocate the DIB handle"); }

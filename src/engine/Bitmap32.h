@@ -26,7 +26,9 @@ public:
     // which spares a pass over the whole raster, and the memory the raster has is kept when it is
     // large enough, which spares mapping in new memory.
     void SetSizeForOverwrite(int width, int height);
-    // Throws the same error as SetSize when width × height would be refused.
+    // Throws the same error as SetSize when width × height would be refused. A size that passes is
+    // shown to the thread's raster gate (RasterGate.h): decoders call this once they have read the
+    // header, before they take memory for the picture.
     static void CheckSize(std::int64_t width, std::int64_t height);
     // Throws that error: for a reader that refuses a picture for its size on grounds of its own.
     [[noreturn]] static void RefuseSize();
