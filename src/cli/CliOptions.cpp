@@ -11,11 +11,13 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace licytex {
 namespace {
 
 constexpr int kMaxJobs = 256;
+constexpr std::uint64_t kBytesPerMegabyte = 1000000;
 
 enum LongOnly {
     kType = 256,
@@ -34,6 +36,7 @@ enum LongOnly {
     kLocation,
     kBeforeResize,
     kSettings,
+    kMemory,
     kListFormats,
     kVersion,
 };
@@ -59,6 +62,7 @@ constexpr option kLongOptions[] = {
     {"before-resize", no_argument, nullptr, kBeforeResize},
     {"settings", optional_argument, nullptr, kSettings},
     {"jobs", required_argument, nullptr, 'j'},
+    {"memory", required_argument, nullptr, kMemory},
     {"list-formats", no_argument, nullptr, kListFormats},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -296,6 +300,9 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     case 'j':
         options.Jobs = ParseNumber(value, 1, kMaxJobs, "--jobs");
         break;
+    case kMemory:
+        options.MemoryBytes = ParseNumber(value, 1, 2147483647, "--memory") * kBytesPerMegabyte;
+        break;
     case kListFormats:
         options.ListFormats = true;
         break;
@@ -322,6 +329,11 @@ void CheckNaming(const TNamingOptions& naming)
 }  // namespace
 
 int DefaultJobCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+std::uint64_t DefaultMemoryBytes()
+{
+    return std::uint64_t(sysconf(_SC_PHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGE_SIZE)) / 2;
+}
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
 {
@@ -399,6 +411,12 @@ Ustawienia kreatora i praca równoległa:
   -j, --jobs=N             konwertuj do N zdjęć naraz, 1-256 (domyślnie tyle,
                            ile procesorów); pliki i dziennik są takie same jak
                            przy pracy po kolei
+      --memory=MB          pamięć na zdjęcia konwertowane naraz, w MB
+                           (1 MB = 1000000 bajtów; domyślnie połowa pamięci
+                           fizycznej); zdjęcie czeka, aż zmieści się obok
+                           zdjęć w toku, a większe niż cały limit - aż żadne
+                           inne nie będzie w toku; pliki i dziennik są takie
+                           same
 
 Kreator zapisuje ustawienia w ~/.config/LicytexResizer/LicytexResizer.ini,
 a gdy ustawiono XDG_CONFIG_HOME, w $XDG_CONFIG_HOME/LicytexResizer/.

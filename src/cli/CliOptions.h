@@ -2,6 +2,7 @@
 
 #include "batch/BatchJob.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
 
 // One worker per processor the system reports, at least one.
 int DefaultJobCount();
+// Half the physical memory.
+std::uint64_t DefaultMemoryBytes();
 
 // What one run of the terminal tool does; the defaults are those of the wizard's first start.
 struct TCliOptions {
@@ -23,6 +26,7 @@ struct TCliOptions {
     int TargetBytes = 50000;
     bool WatermarkEveryFile = false;
     int Jobs = DefaultJobCount();
+    std::uint64_t MemoryBytes = DefaultMemoryBytes();  // for the pictures under way together
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool ListFormats = false;

@@ -2,6 +2,7 @@
 
 #include "batch/FileKey.h"
 #include "cli/JobOrder.h"
+#include "cli/MemoryBudget.h"
 #include "engine/FileIO.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ struct TPicture {
 };
 
 // Pictures convert side by side, but each starts only once the pictures before it that touch its files
-// are done, and the log comes out in list order.
+// are done, and the log comes out in list order. Their rasters share one memory budget.
 class TParallelRun {
 public:
     TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress);
@@ -45,13 +46,14 @@ private:
     void Work();
     std::optional<std::size_t> WaitForReadyPicture(std::unique_lock<std::mutex>& lock);
     bool IsReady(const TPicture& picture) const;
-    void Convert(TPicture& picture) const;
+    void Convert(TPicture& picture);
     void Finish(std::size_t index);
     std::string ProgressText(const std::string& lastFinished) const;
 
     const TBatchSettings& settings_;
     std::ostream& log_;
     TProgressLine* progress_;
+    TMemoryBudget memory_;
     std::vector<TPicture> pictures_;
     std::mutex mutex_;  // guards every State and the counters below
     std::condition_variable finished_;
@@ -61,7 +63,7 @@ private:
 };
 
 TParallelRun::TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
-    : settings_(options.Settings), log_(log), progress_(progress)
+    : settings_(options.Settings), log_(log), progress_(progress), memory_(options.MemoryBytes)
 {
     const TWatermarkSettings& watermark = settings_.Watermark;
     const bool readsLogo = options.WatermarkEveryFile && watermark.Kind == wkLogo;
@@ -135,8 +137,11 @@ bool TParallelRun::IsReady(const TPicture& picture) const
                        [this](std::size_t earlier) { return pictures_[earlier].State == TPicture::TState::Done; });
 }
 
-void TParallelRun::Convert(TPicture& picture) const
+void TParallelRun::Convert(TPicture& picture)
 {
+    // The picture's rasters wait for their share of the memory budget, given back once it is done.
+    TMemoryShare share(memory_);
+    const TRasterGateScope gate(share);
     picture.LogLines = StartedLine(picture.SourceFile) + "\n";
     try {
         ExecuteJob(*picture.Job, settings_);

@@ -130,6 +130,12 @@ TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
         {{"-j2x", "x.jpg"}, "--jobs: \"2x\""},
         {{"--jobs", "257", "x.jpg"}, "--jobs: \"257\""},
         {{"x.jpg", "-j"}, "opcja -j wymaga wartości"},
+        {{"--memory", "0", "x.jpg"}, "--memory: \"0\""},
+        {{"--memory", "-300", "x.jpg"}, "--memory: \"-300\""},
+        {{"--memory=dużo", "x.jpg"}, "--memory: \"dużo\""},
+        {{"--memory", "1.5", "x.jpg"}, "--memory: \"1.5\""},
+        {{"--memory", "2147483648", "x.jpg"}, "--memory: \"2147483648\""},
+        {{"x.jpg", "--memory"}, "opcja --memory wymaga wartości"},
         {{"--settings=", "x.jpg"}, "--settings="},
         {{"--naming", "custom", "x.jpg"}, "--naming custom wymaga niepustej nazwy"},
         {{"--naming", "custom", "--custom-name", "/../src", "x.jpg"},
@@ -151,6 +157,20 @@ TEST(CliOptions, JobsCountWorkers)
     };
     for (const auto& [arguments, jobs] : cases)
         EXPECT_EQ(Parse(arguments).Jobs, jobs) << arguments.front();
+}
+
+TEST(CliOptions, MemoryIsGivenInMegabytes)
+{
+    EXPECT_GE(DefaultMemoryBytes(), 1000000u);
+    const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
+        {{"x.jpg"}, DefaultMemoryBytes()},
+        {{"--memory", "300", "x.jpg"}, 300000000},
+        {{"--memory=1", "x.jpg"}, 1000000},
+        {{"--memory", "2147483647", "x.jpg"}, 2147483647000000},
+        {{"--memory", "8000", "--memory", "500", "x.jpg"}, 500000000},
+    };
+    for (const auto& [arguments, bytes] : cases)
+        EXPECT_EQ(Parse(arguments).MemoryBytes, bytes) << arguments.front();
 }
 
 TEST(CliOptions, SavedSettingsComeFirstAndOptionsApplyOnTopWhereverTheyStand)

@@ -1,3 +1,4 @@
+#include "cli/MemoryBudget.h"
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
@@ -150,6 +151,41 @@ TEST(ResizeTool, ParallelRunsLeaveTheFilesAndLogOfARunInListOrder)
         const auto [log, files] = runWithJobs(jobs);
         EXPECT_EQ(log, sequentialLog) << jobs;
         EXPECT_TRUE(files == sequentialFiles) << jobs;
+    }
+}
+
+// Under a budget that holds one large picture, the large ones convert one at a time and smaller ones
+// side by side; under one smaller than every picture, each converts alone. Neither changes a file or
+// the log.
+TEST(ResizeTool, AMemoryBudgetChangesNeitherFilesNorLog)
+{
+    test::TTempDir folder;
+    const std::pair<std::string, TBitmap32> pictures[] = {
+        {"duze.bmp", test::PatternBitmap(1500, 1000, 1)}, {"male.png", test::PatternBitmap(600, 450, 2)},
+        {"duze.jpg", test::PatternBitmap(1200, 1100, 3)}, {"srednie.bmp", test::PatternBitmap(900, 700, 4)},
+        {"male.jpg", test::PatternBitmap(500, 520, 5)},
+    };
+    std::string files = " " + Quoted(folder.File("brak.bmp"));
+    for (const auto& [name, picture] : pictures) {
+        test::WritePicture(picture, folder.File(name));
+        files += " " + Quoted(folder.File(name));
+    }
+    const auto run = [&](const std::string& options) {
+        const std::string out = folder.File("out " + options);
+        const test::TToolRun run =
+            RunResize(options + " --type jpg --naming original --target-bytes 20000 -o " + Quoted(out) + files);
+        EXPECT_EQ(run.ExitStatus, 1) << options;
+        return std::make_pair(Text(run), FilesIn(out));
+    };
+
+    const auto [sequentialLog, sequentialFiles] = run("-j 1");
+    EXPECT_EQ(sequentialFiles.size(), 5u);
+    const std::string oneLargePicture = std::to_string(MemoryNeed(1500, 1000) / 1000000 + 1);
+    // Every picture needs more than 1 MB: at least its own raster.
+    for (const std::string& options : {"-j 4 --memory " + oneLargePicture, std::string("-j 4 --memory 1")}) {
+        const auto [log, files] = run(options);
+        EXPECT_EQ(log, sequentialLog) << options;
+        EXPECT_TRUE(files == sequentialFiles) << options;
     }
 }
 
