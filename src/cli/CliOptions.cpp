@@ -10,6 +10,7 @@
 #include <getopt.h>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -332,7 +333,14 @@ int DefaultJobCount() { return int(std::max(1u, std::thread::hardware_concurrenc
 
 std::uint64_t DefaultMemoryBytes()
 {
-    return std::uint64_t(sysconf(_SC_PHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGE_SIZE)) / 2;
+    std::uint64_t usable = std::uint64_t(sysconf(_SC_PHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGE_SIZE));
+    // Under an address or data limit (ulimit -v, -d) more pictures at a time would fail where fewer succeed.
+    for (const int limit : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit set{};
+        if (getrlimit(limit, &set) == 0 && set.rlim_cur != RLIM_INFINITY)
+            usable = std::min(usable, std::uint64_t(set.rlim_cur));
+    }
+    return usable / 2;
 }
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
@@ -413,7 +421,8 @@ Ustawienia kreatora i praca równoległa:
                            przy pracy po kolei
       --memory=MB          pamięć na zdjęcia konwertowane naraz, w MB
                            (1 MB = 1000000 bajtów; domyślnie połowa pamięci
-                           fizycznej); zdjęcie czeka, aż zmieści się obok
+                           fizycznej albo limitu ulimit -v/-d, jeśli
+                           mniejszego); zdjęcie czeka, aż zmieści się obok
                            zdjęć w toku, a większe niż cały limit - aż żadne
                            inne nie będzie w toku; pliki i dziennik są takie
                            same

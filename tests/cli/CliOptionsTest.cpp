@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace licytex {
 namespace {
@@ -171,6 +174,26 @@ TEST(CliOptions, MemoryIsGivenInMegabytes)
     };
     for (const auto& [arguments, bytes] : cases)
         EXPECT_EQ(Parse(arguments).MemoryBytes, bytes) << arguments.front();
+}
+
+// Under ulimit -v or -d, more pictures at a time must not fail where fewer would succeed.
+TEST(CliOptions, TheDefaultMemoryIsHalfOfAProcessLimitBelowThePhysicalMemory)
+{
+    for (const int limit : {RLIMIT_AS, RLIMIT_DATA}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child takes no new memory once its limit is lowered.
+            rlimit lowered{};
+            ::getrlimit(limit, &lowered);
+            lowered.rlim_cur = 1000000000;
+            ::setrlimit(limit, &lowered);
+            ::_exit(DefaultMemoryBytes() == 500000000 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+    }
 }
 
 TEST(CliOptions, SavedSettingsComeFirstAndOptionsApplyOnTopWhereverTheyStand)
