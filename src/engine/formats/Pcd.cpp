@@ -1,5 +1,5 @@
 #include "engine/ImageError.h"
-#include "engine/QuarterTurn.h"
+#include "engine/Orientation.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/Codecs.h"
 
@@ -91,20 +91,9 @@ TBitmap32 ConvertToRgb(const TBaseImage& base)
     return picture;
 }
 
-// Quarter turns counter-clockwise that bring the picture upright.
-TBitmap32 Upright(TBitmap32 picture, std::uint8_t orientation)
-{
-    switch (orientation & kOrientationMask) {
-    case 1:
-        return TurnedLeft(picture);
-    case 2:
-        return TurnedLeft(TurnedLeft(picture));
-    case 3:
-        return TurnedRight(picture);
-    default:
-        return picture;
-    }
-}
+// The header counts the quarter turns counter-clockwise that bring the picture upright.
+constexpr TOrientation kUprightTurns[] = {TOrientation::Upright, TOrientation::TurnLeft, TOrientation::HalfTurn,
+                                          TOrientation::TurnRight};
 
 }  // namespace
 
@@ -121,7 +110,7 @@ TDecodedPicture ReadPcd(std::span<const std::uint8_t> file)
     const TBaseImage base(reader.Bytes(kBaseSize));
 
     TDecodedPicture decoded;
-    decoded.Image = Upright(ConvertToRgb(base), orientation);
+    decoded.Image = Oriented(ConvertToRgb(base), kUprightTurns[orientation & kOrientationMask]);
     return decoded;
 }
 
