@@ -4,6 +4,7 @@
 #include "engine/JpegRounds.h"
 #include "engine/Lanczos.h"
 #include "engine/SizeRules.h"
+#include "engine/formats/ExifOrientation.h"
 #include "engine/formats/FileFormatList.h"
 #include "engine/formats/Jpeg.h"
 
@@ -71,9 +72,8 @@ void TImageProcessor::Process()
 {
     TRun run;
     std::size_t fitting = 0;
-    if (DecodesWhileShrinking()) {
-        const TByteStream file = ReadWholeFile(sourceFile_);
-        TJpegDecoder decoder(file);
+    if (const std::optional<TByteStream> file = StreamedSource()) {
+        TJpegDecoder decoder(*file);
         run.source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
         run.sourceOpaque = true;
         fitting = ShrinkToTargetSize(run, &decoder);
@@ -100,13 +100,19 @@ void TImageProcessor::Process()
 }
 
 // A JPEG source fitted as a JPEG file is decoded while the first rounds already run, as far as the
-// rows they need are decoded. An early watermark needs the whole source first.
-bool TImageProcessor::DecodesWhileShrinking() const
+// rows they need are decoded: its file, when it is such a source. An early watermark needs the whole
+// source first, and so does a picture stored turned or mirrored, whose rows come in stored order.
+std::optional<TByteStream> TImageProcessor::StreamedSource() const
 {
     const TFormatClass* sourceClass = FileFormatList().FindFormatClass(sourceFile_);
     const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(OutputPath());
-    return sourceClass && ReadsJpeg(*sourceClass) && writer && IsJpegWriter(*writer) &&
-           !(watermarkEnabled_ && watermarkBeforeResize_);
+    if (!sourceClass || !ReadsJpeg(*sourceClass) || !writer || !IsJpegWriter(*writer) ||
+        (watermarkEnabled_ && watermarkBeforeResize_))
+        return std::nullopt;
+    TByteStream file = ReadWholeFile(sourceFile_);
+    if (JpegOrientation(file) != TOrientation::Upright)
+        return std::nullopt;
+    return file;
 }
 
 void TImageProcessor::LoadSource(TRun& run) const

@@ -86,7 +86,7 @@ private:
     };
 
     void Process();
-    bool DecodesWhileShrinking() const;
+    std::optional<TByteStream> StreamedSource() const;
     void LoadSource(TRun& run) const;
     std::unique_ptr<TGraphic> NewWriter() const;
     void Encode(TRun& run) const;

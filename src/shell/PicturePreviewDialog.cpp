@@ -2,6 +2,7 @@
 
 #include "engine/ImageError.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/formats/Jpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,10 +42,10 @@ QImage ShrunkToPreviewBox(const QImage& image)
     return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// Decodes straight to the preview size: libjpeg then skips most of the work for large photos.
+// Decodes straight to the preview size.
 TPreview ReadWithQt(QImageReader& reader)
 {
-    // Like the rest of the program, the preview shows the pixels as stored, ignoring EXIF orientation.
+    // Of the formats Qt reads without extra plugins, only JPEG states an orientation, and JPEG files never come here.
     reader.setAutoTransform(false);
     const QSize pixelSize = reader.size();
     if (pixelSize.isValid())
@@ -53,14 +54,23 @@ TPreview ReadWithQt(QImageReader& reader)
     return {ShrunkToPreviewBox(picture), pixelSize.isValid() ? pixelSize : picture.size()};
 }
 
-// The formats Qt cannot read (TGA, PCX, SGI...) go through the program's own decoders.
+bool IsJpeg(const std::string& name)
+{
+    const TFormatClass* format = FileFormatList().FindFormatClass(name);
+    return format && ReadsJpeg(*format);
+}
+
+// The formats Qt cannot read (TGA, PCX, SGI...) go through the program's own decoders, and so do JPEG files, to be
+// shown as the program takes them: upright by their Exif orientation. A JPEG decodes reduced, whatever its size.
 TPreview ReadWithOwnDecoder(const QString& path)
 {
-    if (QFileInfo(path).size() > kLargestOwnDecodedFile)
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (!IsJpeg(name) && QFileInfo(path).size() > kLargestOwnDecodedFile)
         return {};
     TBitmap32 raster;
+    TSize fullSize{};
     try {
-        FileFormatList().LoadRaster(QFile::encodeName(path).toStdString(), raster);
+        fullSize = FileFormatList().LoadDisplayRaster(name, {kPreviewBox.width(), kPreviewBox.height()}, raster);
     } catch (const EImageError&) {
         return {};
     } catch (const std::bad_alloc&) {
@@ -70,11 +80,13 @@ TPreview ReadWithOwnDecoder(const QString& path)
     const QImage borrowed(reinterpret_cast<const uchar*>(raster.Bits()), raster.Width(), raster.Height(),
                           raster.Width() * qsizetype(sizeof(TColor32)), QImage::Format_ARGB32);
     // copy(): the result must not point into the raster, which dies here.
-    return {ShrunkToPreviewBox(borrowed).copy(), borrowed.size()};
+    return {ShrunkToPreviewBox(borrowed).copy(), QSize(fullSize.Width, fullSize.Height)};
 }
 
 TPreview ReadPreview(const QString& path)
 {
+    if (IsJpeg(QFile::encodeName(path).toStdString()))
+        return ReadWithOwnDecoder(path);
     // The extension decides, as for the program's own decoders: Qt's guess from the content takes
     // a TGA file for an icon.
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());

@@ -1,15 +1,19 @@
 #include "engine/ImageProcessor.h"
 #include "engine/ImageError.h"
 #include "engine/Lanczos.h"
+#include "engine/formats/Codecs.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
+#include "support/OrientedJpeg.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace licytex {
@@ -212,6 +216,49 @@ TEST_F(ImageProcessorTest, AFailedWriteLeavesTheOldFileIntact)
 
     EXPECT_EQ(ReadWholeFile(Output()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.File("out")), {}), 1);
+}
+
+// The file written from source into folder/name.jpg within budget.
+TByteStream Converted(const std::string& source, const test::TTempDir& folder, const std::string& name,
+                      std::int32_t budget)
+{
+    TImageProcessor job;
+    job.SetSourceFile(source);
+    job.SetTargetFile(folder.File(name + ".jpg"));
+    job.SetTargetExtension(".jpg");
+    job.SetTargetSize(budget);
+    job.Execute();
+    return ReadWholeFile(job.OutputPath());
+}
+
+bool Holds(const TByteStream& file, std::string_view text)
+{
+    return std::search(file.begin(), file.end(), text.begin(), text.end(),
+                       [](std::uint8_t a, char b) { return a == std::uint8_t(b); }) != file.end();
+}
+
+// A photo stored on its side is converted from its upright picture, exactly as a picture that was never
+// turned, and none of its metadata (the Exif block with its camera and GPS position) goes into the output.
+TEST(ImageProcessorOrientation, EveryStoredOrientationIsWrittenUprightAndWithoutExif)
+{
+    test::TTempDir folder;
+    for (unsigned value = 1; value <= 8; ++value) {
+        const std::string name = std::to_string(value);
+        TBitmap32 upright;
+        FileFormatList().LoadRaster(test::OrientedFixture(value), upright);
+        const std::string plain = folder.File(name + ".bmp");
+        test::WritePicture(upright, plain);
+        // Enough for the whole picture, and a budget that takes a few rounds of shrinking.
+        for (const std::int32_t budget : {100000, 745}) {
+            const TByteStream converted = Converted(test::OrientedFixture(value), folder, name, budget);
+            EXPECT_EQ(converted, Converted(plain, folder, name + "-plain", budget)) << value << ", " << budget;
+            EXPECT_FALSE(Holds(converted, "Exif")) << value;
+            EXPECT_FALSE(Holds(converted, "Licytex")) << value;
+            EXPECT_FALSE(Holds(converted, "\xFF\xE1")) << value;  // no APP1 segment at all
+            const TBitmap32 written = ReadJpeg(converted).Image;
+            EXPECT_GT(written.Width(), written.Height()) << value << ", " << budget;  // landscape, as it is shown
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "imagelist/PreviewCaption.h"
 
 #include "engine/ImageError.h"
+#include "engine/QuarterTurn.h"
+#include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
+#include "support/OrientedJpeg.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
@@ -128,6 +131,35 @@ TEST(PreviewCaption, LargeJpegDecodesReducedWithTheStoredPicturesCaption)
     TBitmap32 ownCaption = White(200, 150);
     DrawPreviewCaption(ownCaption, {200, 150}, std::filesystem::file_size(path));
     EXPECT_FALSE(test::SamePixels(ownCaption, expected));
+}
+
+TEST(PreviewCaption, APhotoStoredOnItsSideIsShownUprightAndCaptionedWithItsUprightSize)
+{
+    test::TTempDir folder;
+    const std::string path = folder.File("phone.jpg");
+    // Stored turned left and tagged to be turned right, as a phone held upright stores its photo.
+    TBitmap32 upright = White(480, 320);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x)
+            upright.Pixel(x, y) = 0xFF000000;  // a black top-left quarter
+    WriteFileReplacing(path, test::WithOrientation(test::EncodeWith(NewJpegWriter, TurnedLeft(upright)), 6));
+    const std::uintmax_t bytes = std::filesystem::file_size(path);
+
+    for (const auto& [cover, shown] : {std::pair{TSize{480, 320}, TSize{480, 320}}, {{120, 80}, {120, 80}}}) {
+        const TBitmap32 preview = LoadPreview(path, cover);
+        ASSERT_EQ(preview.Width(), shown.Width);
+        ASSERT_EQ(preview.Height(), shown.Height);
+        EXPECT_LT(GreenOf(preview.Pixel(shown.Width / 4, shown.Height / 4)), 16);
+        EXPECT_GT(GreenOf(preview.Pixel(shown.Width * 3 / 4, shown.Height / 4)), 240);
+
+        TBitmap32 expected;
+        FileFormatList().LoadDisplayRaster(path, cover, expected);
+        TBitmap32 sideways = expected;
+        DrawPreviewCaption(expected, {480, 320}, bytes);
+        DrawPreviewCaption(sideways, {320, 480}, bytes);
+        EXPECT_TRUE(test::SamePixels(preview, expected));
+        EXPECT_FALSE(test::SamePixels(preview, sideways));
+    }
 }
 
 }  // namespace

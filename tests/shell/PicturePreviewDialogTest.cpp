@@ -64,6 +64,7 @@ TEST_F(PicturePreviewDialog, ShowsSmallPicturesAsTheyAreWithTheirPixelAndFileSiz
         {test::DataFile("jpeg/baseline-444.jpg"), "43x29, 2 kB", {43, 29}},  // 1402 bytes: kilobytes round up
         {test::DataFile("png/rgb8.png"), "11x7, 1 kB", {11, 7}},
         {test::DataFile("tga/true24.tga"), "13x5, 1 kB", {13, 5}},
+        {test::DataFile("orientation/orientation-6.jpg"), "48x32, 1 kB", {48, 32}},  // stored 32 × 48
         {folder.File("tiny.xpm"), "3x2, 1 kB", {3, 2}},
     };
     for (const TSmallPicture& picture : pictures) {
@@ -91,12 +92,33 @@ TEST_F(PicturePreviewDialog, ShrinksLargePicturesToFitKeepingTheirShapeAndColour
     }
 }
 
+// Red, green on top, blue, yellow below, as every viewer shows the photo, whichever way it is stored.
+TEST_F(PicturePreviewDialog, ShowsAPhotoUprightWhateverItsStoredOrientation)
+{
+    const QColor quadrants[] = {QColor(0xd0, 0x20, 0x20), QColor(0x20, 0xb0, 0x40), QColor(0x20, 0x40, 0xd0),
+                                QColor(0xe0, 0xd0, 0x20)};
+    for (int value = 1; value <= 8; ++value) {
+        const std::string path = test::DataFile("orientation/orientation-" + std::to_string(value) + ".jpg");
+        MoveCursorTo(path);
+        EXPECT_EQ(Details(), "48x32, 1 kB") << value;
+        const QImage shown = Picture().pixmap().toImage();
+        ASSERT_EQ(shown.size(), QSize(48, 32)) << value;
+        const QPoint centres[] = {{12, 8}, {36, 8}, {12, 24}, {36, 24}};
+        for (int i = 0; i < 4; ++i) {
+            const QColor colour = shown.pixelColor(centres[i]);
+            EXPECT_NEAR(colour.red(), quadrants[i].red(), 8) << value << ", quadrant " << i;
+            EXPECT_NEAR(colour.green(), quadrants[i].green(), 8) << value << ", quadrant " << i;
+            EXPECT_NEAR(colour.blue(), quadrants[i].blue(), 8) << value << ", quadrant " << i;
+        }
+    }
+}
+
 TEST_F(PicturePreviewDialog, SaysThereIsNoPreviewForFilesItCannotDecode)
 {
     const std::vector<std::pair<std::string, QByteArray>> files = {
         {"notes.txt", "no picture here"},            // no decoder at all
-        {"broken.jpg", "\xFF\xD8\xFF\xE0 garbage"},  // Qt's reader takes it and fails
-        {"broken.tga", "not a targa"},              // the program's own decoder fails
+        {"broken.jpg", "\xFF\xD8\xFF\xE0 garbage"},  // the program's own JPEG decoder fails
+        {"broken.tga", "not a targa"},               // the program's own decoder fails
     };
     for (const auto& [name, bytes] : files) {
         WriteBytes(folder.File(name), bytes);

@@ -223,7 +223,7 @@ TSize TFileFormatList::LoadDisplayRaster(const std::string& fileName, TSize cove
     const TByteStream file = ReadWholeFile(fileName);
     TJpegForDisplay reduced = ReadJpegForDisplay(file, cover);
     ConvertToRaster(std::move(reduced.Picture), decoder.Rule, raster);
-    return reduced.StoredSize;
+    return reduced.FullSize;
 }
 
 const TFileFormatList& FileFormatList()

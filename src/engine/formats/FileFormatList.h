@@ -53,10 +53,11 @@ public:
     // A registered row that reads its format but has no writer for it; unlike CanWrite, it counts the
     // refusing writers of icons and metafiles as writers.
     bool IsReadOnly(std::string_view fileName) const;
-    // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched.
+    // Decodes the file into raster, replacing its size and pixels; on failure raster is untouched. A picture
+    // whose file says it is stored turned or mirrored (a JPEG's Exif orientation, a TIFF's) comes out upright.
     void LoadRaster(const std::string& fileName, TBitmap32& raster) const;
     // LoadRaster for the screen: a JPEG decodes at a reduced scale that still fills cover (the other
-    // formats decode whole). Returns the size of the picture the file holds.
+    // formats decode whole). Returns the size of the whole upright picture.
     TSize LoadDisplayRaster(const std::string& fileName, TSize cover, TBitmap32& raster) const;
 
 private:

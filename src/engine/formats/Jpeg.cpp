@@ -2,6 +2,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/ExifOrientation.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -206,7 +207,25 @@ private:
     TByteStream file_;
 };
 
+// Fails for a picture too large to hold, or larger than the file's bytes can make, before anything is decoded.
+void ReadHeader(TJpegSession<jpeg_decompress_struct>& jpeg, std::span<const std::uint8_t> file)
+{
+    jpeg_decompress_struct& info = jpeg.Info();
+    jpeg.Run([&] {
+        jpeg_mem_src(&info, file.data(), file.size());
+        jpeg_read_header(&info, TRUE);
+    });
+    TBitmap32::CheckSize(info.image_width, info.image_height);
+    CheckClaim(BlockCount(info), file.size(), kJpegBlocksBest);
+}
+
 }  // namespace
+
+void CheckJpegHeader(std::span<const std::uint8_t> file)
+{
+    TJpegSession<jpeg_decompress_struct> jpeg;
+    ReadHeader(jpeg, file);
+}
 
 struct TJpegDecoder::TState {
     TJpegSession<jpeg_decompress_struct> Jpeg;
@@ -217,12 +236,7 @@ TJpegDecoder::TJpegDecoder(std::span<const std::uint8_t> file, std::optional<TSi
 {
     TJpegSession<jpeg_decompress_struct>& jpeg = state_->Jpeg;
     jpeg_decompress_struct& info = jpeg.Info();
-    jpeg.Run([&] {
-        jpeg_mem_src(&info, file.data(), file.size());
-        jpeg_read_header(&info, TRUE);
-    });
-    TBitmap32::CheckSize(info.image_width, info.image_height);
-    CheckClaim(BlockCount(info), file.size(), kJpegBlocksBest);
+    ReadHeader(jpeg, file);
     ChooseDecoding(info, cover);
     jpeg.Run([&] { jpeg_start_decompress(&info); });
 }
@@ -246,12 +260,15 @@ void TJpegDecoder::Finish()
 
 namespace {
 
-TDecodedPicture DecodeWhole(TJpegDecoder& decoder)
+// The rows come in the order the file stores them; the picture is then brought upright.
+TDecodedPicture DecodeWhole(TJpegDecoder& decoder, TOrientation orientation)
 {
     TDecodedPicture picture;
     picture.Image.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     decoder.DecodeRows(picture.Image, decoder.Height());
     decoder.Finish();
+    if (orientation != TOrientation::Upright)
+        picture.Image = Oriented(picture.Image, orientation);
     picture.Opaque = true;
     return picture;
 }
@@ -261,13 +278,15 @@ TDecodedPicture DecodeWhole(TJpegDecoder& decoder)
 TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file)
 {
     TJpegDecoder decoder(file);
-    return DecodeWhole(decoder);
+    return DecodeWhole(decoder, JpegOrientation(file));
 }
 
 TJpegForDisplay ReadJpegForDisplay(std::span<const std::uint8_t> file, TSize cover)
 {
-    TJpegDecoder decoder(file, cover);
-    return {DecodeWhole(decoder), decoder.StoredSize()};
+    const TOrientation orientation = JpegOrientation(file);
+    // The scale is chosen for the stored picture, which a turn has lying on its side.
+    TJpegDecoder decoder(file, OrientedSize(cover, orientation));
+    return {DecodeWhole(decoder, orientation), OrientedSize(decoder.StoredSize(), orientation)};
 }
 
 struct TJpegCompressor::TState {

@@ -15,6 +15,7 @@ namespace licytex {
 
 // Decodes a JPEG file exactly as the JPEG reader does, a few rows at a time, into a raster of the
 // caller's, so that a caller can use the rows decoded so far. Every pixel comes out with alpha 255.
+// The rows are those the file stores: unlike the reader, the decoder leaves the Exif orientation alone.
 class TJpegDecoder {
 public:
     // Reads the header; fails as the reader does. The file must outlive the decoder. With a cover size
@@ -61,13 +62,16 @@ private:
     std::unique_ptr<TState> state_;
 };
 
-// The picture decoded for the screen (see TJpegDecoder), with every pixel's alpha 255, and the size
-// the file stores.
+// The picture decoded for the screen (see TJpegDecoder) and brought upright, with every pixel's alpha
+// 255, and the size of the whole upright picture.
 struct TJpegForDisplay {
     TDecodedPicture Picture;
-    TSize StoredSize;
+    TSize FullSize;
 };
 TJpegForDisplay ReadJpegForDisplay(std::span<const std::uint8_t> file, TSize cover);
+
+// Reads the header and fails as the reader does for a file it refuses before decoding anything.
+void CheckJpegHeader(std::span<const std::uint8_t> file);
 
 // Whether the format class reads its files with the JPEG reader, as TJpegDecoder does.
 bool ReadsJpeg(const TFormatClass& formatClass);

@@ -1,4 +1,5 @@
 #include "engine/ImageError.h"
+#include "engine/Orientation.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
@@ -284,6 +285,16 @@ void KeepStraightAlpha(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, relabelled.data());
 }
 
+// libtiff's RGBA reader undoes the mirrors of orientations 2 to 4 but not the turns of 5 to 8, which it only
+// mirrors. It is told the rows are stored upright, and the orientation the file states is applied afterwards.
+TOrientation TakeOrientation(TIFF* tiff)
+{
+    std::uint16_t value = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &value);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    return OrientationFromTag(value);
+}
+
 // libtiff's reader of every colour model into 8-bit RGBA, released when it goes out of scope.
 class TRgbaReader {
 public:
@@ -344,6 +355,7 @@ TDecodedPicture ReadTiff(std::span<const std::uint8_t> file)
     const TClaim claim = ClaimOf(tiff.get(), header);
     CheckClaim(claim.Units, StoredBlockBytes(tiff.get(), file.size()), claim.Best);
     KeepStraightAlpha(tiff.get());
+    const TOrientation orientation = TakeOrientation(tiff.get());
     TRgbaReader reader(tiff.get());
     RefuseOversizedBlocks(tiff.get(), header);
 
@@ -351,6 +363,8 @@ TDecodedPicture ReadTiff(std::span<const std::uint8_t> file)
     decoded.Image.SetSize(int(header.Width), int(header.Height));
     reader.ReadInto(decoded.Image);
     ConvertLibtiffPixels(decoded.Image, header.Alpha == EXTRASAMPLE_ASSOCALPHA);
+    if (orientation != TOrientation::Upright)
+        decoded.Image = Oriented(decoded.Image, orientation);
     decoded.HasAlphaByte = header.Alpha != 0;
     return decoded;
 }

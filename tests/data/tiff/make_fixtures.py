@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the TIFF fixtures of this folder (run it from anywhere).
 
-Files are made by the libtiff tools (ppm2tiff, tiffcp, fax2tiff) and ImageMagick 6 (`convert`) from small
+Files are made by the libtiff tools (ppm2tiff, tiffcp, tiffset, fax2tiff) and ImageMagick 6 (`convert`) from small
 pictures this script draws; the two CCITT modified Huffman files and the ThunderScan file, which no tool
 writes, are assembled byte by byte from the published code tables.
 """
@@ -220,6 +220,10 @@ def main():
     run('ppm2tiff', '-c', 'none', tmp('wide.ppm'), tmp('wide.tif'))
     tiffcp(tmp('wide.tif'), 'rgb8-tiles.tif', '-c', 'zip:2', '-t', '-w', '16', '-l', '16')
     convert('colors.ppm', 'rgb8-bottom-left.tif', '-orient', 'bottom-left', '-compress', 'none')
+    for orientation in range(2, 9):
+        name = 'rgb8-orientation-%d.tif' % orientation
+        tiffcp('rgb8.tif', name)
+        run('tiffset', '-s', '274', str(orientation), out(name))
     convert('deep.ppm', 'rgb16.tif', '-compress', 'zip')
     convert('alpha.pam', 'rgba8.tif', '-compress', 'none')
     convert('alpha.pam', 'rgba8-associated.tif', '-define', 'tiff:alpha=associated', '-compress', 'none')

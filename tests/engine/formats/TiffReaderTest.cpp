@@ -19,8 +19,8 @@
 namespace licytex {
 namespace {
 
-using test::ReadError;
 using test::FirstDirectory;
+using test::ReadError;
 using test::SamePixels;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected TIF/TIFF image format.";
@@ -36,10 +36,11 @@ std::string FixturePath(const std::string& name) { return test::DataFile("tiff/"
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(FixturePath(name)); }
 
 // ImageMagick decodes at 16 bits per sample and netpbm rounds to 8, so deep samples are reduced as round(v / 257).
-TBitmap32 DecodeWithImageMagick(const std::string& path)
+// ImageMagick leaves the Orientation field to -auto-orient.
+TBitmap32 DecodeWithImageMagick(const std::string& path, const std::string& options = "")
 {
     const test::TToolRun run =
-        test::RunTool(std::string(test::kConvert) + " " + test::ShellQuoted(path) +
+        test::RunTool(std::string(test::kConvert) + " " + test::ShellQuoted(path) + options +
                       " -depth 16 -type TrueColorAlpha pam:- 2>/dev/null | " + kPamdepth + " 255 2>/dev/null");
     return run.ExitStatus == 0 ? test::ReadNetpbm(run.Output) : TBitmap32();
 }
@@ -55,7 +56,20 @@ TBitmap32 DecodeWithTiff2rgba(const std::string& path)
     return run.ExitStatus == 0 ? DecodeWithImageMagick(converted) : TBitmap32();
 }
 
-enum class TReference { ImageMagick, Tiff2rgba };
+enum class TReference { ImageMagick, ImageMagickUpright, Tiff2rgba };
+
+TBitmap32 DecodeWith(TReference reference, const std::string& path)
+{
+    switch (reference) {
+    case TReference::ImageMagick:
+        return DecodeWithImageMagick(path);
+    case TReference::ImageMagickUpright:
+        return DecodeWithImageMagick(path, " -auto-orient");
+    case TReference::Tiff2rgba:
+        return DecodeWithTiff2rgba(path);
+    }
+    return {};
+}
 
 struct TTiffCase {
     const char* File;
@@ -84,8 +98,7 @@ TEST_P(TiffReaderFixture, DecodesLikeAnIndependentReader)
     ASSERT_TRUE(test::ToolInstalled(kTiff2rgba, "libtiff-tools"));
     const TTiffCase& param = GetParam();
     const std::string reference = FixturePath(param.ReferenceFile ? param.ReferenceFile : param.File);
-    const TBitmap32 expected =
-        param.Reference == TReference::ImageMagick ? DecodeWithImageMagick(reference) : DecodeWithTiff2rgba(reference);
+    const TBitmap32 expected = DecodeWith(param.Reference, reference);
     ASSERT_FALSE(expected.Empty());
     test::ExpectDecodesTo(ReadTiff, Fixture(param.File), expected, param.HasAlphaByte);
 }
@@ -101,6 +114,13 @@ const TTiffCase kTiffCases[] = {
     TTiffCase{"rgb8-separate.tif", TReference::ImageMagick, false},
     TTiffCase{"rgb8-tiles.tif", TReference::ImageMagick, false},
     TTiffCase{"rgb8-bottom-left.tif", TReference::Tiff2rgba, false},
+    TTiffCase{"rgb8-orientation-2.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-3.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-4.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-5.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-6.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-7.tif", TReference::ImageMagickUpright, false},
+    TTiffCase{"rgb8-orientation-8.tif", TReference::ImageMagickUpright, false},
     TTiffCase{"rgb16.tif", TReference::ImageMagick, false},
     TTiffCase{"rgba8.tif", TReference::ImageMagick, true},
     TTiffCase{"rgba8-associated.tif", TReference::ImageMagick, true},
@@ -200,6 +220,16 @@ TEST(TiffReader, RefusesAbsurdSizesBeforeAllocating)
     const TByteStream oneHugeStrip = WithFields(
         "rgb16.tif", {{TIFFTAG_IMAGEWIDTH, 16384}, {TIFFTAG_IMAGELENGTH, 16384}, {TIFFTAG_ROWSPERSTRIP, 16384}});
     EXPECT_EQ(ReadError(ReadTiff, oneHugeStrip), kTooLarge);
+}
+
+TEST(TiffReader, AnOrientationOutsideOneToEightReadsAsStored)
+{
+    const TBitmap32 stored = ReadTiff(Fixture("rgb8.tif")).Image;
+    const TByteStream oriented = Fixture("rgb8-orientation-6.tif");
+    for (const std::uint16_t value : {0, 9, 0xFFFF}) {
+        const TByteStream file = test::Patched(oriented, test::EntryOf(oriented, TIFFTAG_ORIENTATION) + 8, value, 2);
+        EXPECT_TRUE(SamePixels(ReadTiff(file).Image, stored)) << value;
+    }
 }
 
 TEST(TiffReader, IgnoresExtraSamplesThatAreNotAlpha)
