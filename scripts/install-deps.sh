@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     # picture libraries
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
+    # lossless quarter turns of JPEG files
+    libturbojpeg0-dev
     # metafile playback: paths, curves, clipping and transforms
     libcairo2-dev
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
@@ -18,6 +20,7 @@ packages=(
     libx11-dev
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick graphicsmagick xvfb xauth
+    libimage-exiftool-perl
     # benchmarks
     libbenchmark-dev time
 )

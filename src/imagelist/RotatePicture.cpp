@@ -3,8 +3,11 @@
 #include "engine/ImageError.h"
 #include "engine/QuarterTurn.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/formats/Jpeg.h"
+#include "engine/formats/LosslessJpeg.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace licytex {
 
@@ -20,6 +23,16 @@ namespace {
                       ". Plik pozostał bez zmian.");
 }
 
+// A JPEG file is turned without compressing it again, where its size allows.
+bool TurnedLosslessly(const TImageRow& row, TQuarterTurn turn)
+{
+    const std::optional<TByteStream> turned = TransformedLosslessly(
+        ReadWholeFile(row.FilePath), turn == TQuarterTurn::Left ? TOrientation::TurnLeft : TOrientation::TurnRight);
+    if (turned)
+        WriteFileReplacing(row.FilePath, *turned);
+    return turned.has_value();
+}
+
 }  // namespace
 
 void RotatePicture(const TImageRow& row, TQuarterTurn turn)
@@ -29,6 +42,9 @@ void RotatePicture(const TImageRow& row, TQuarterTurn turn)
     std::unique_ptr<TGraphic> encoder = formats.NewEncoder(row.FileName);
     if (!encoder || formats.IsReadOnly(row.FileName))
         RefuseUnwritableFormat(row);
+    if (IsJpegWriter(*encoder) && TurnedLosslessly(row, turn))
+        return;
+    // The picture is read upright and written without any orientation tag, so it is never turned twice.
     TBitmap32 picture;
     formats.LoadRaster(row.FilePath, picture);
     picture = turn == TQuarterTurn::Left ? TurnedLeft(picture) : TurnedRight(picture);

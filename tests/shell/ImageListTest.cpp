@@ -418,6 +418,21 @@ TEST_F(ImageList, RotationRewritesTheFileAndShowsTheTurnedPicture)
     EXPECT_TRUE(dialogs.Errors.isEmpty());
 }
 
+// A phone photo stored on its side (32 × 48, shown 48 × 32) is previewed upright and turned from there.
+TEST_F(ImageList, APhotoStoredOnItsSideIsPreviewedAndTurnedUpright)
+{
+    const std::string path = folder.File("phone.jpg");
+    WriteFileReplacing(path, ReadWholeFile(test::DataFile("orientation/orientation-6.jpg")));
+    window.JvDragDrop1Drop({QString::fromStdString(path)});
+    Select({0});
+    EXPECT_EQ(Preview().size(), QSize(48, 32));
+    Action("actRight").trigger();
+    EXPECT_EQ(Preview().size(), QSize(32, 48));
+    Action("actLeft").trigger();
+    EXPECT_EQ(Preview().size(), QSize(48, 32));
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
+}
+
 TEST_F(ImageList, RotationOfAFormatWithoutAWriterReportsAndLeavesTheFile)
 {
     const std::string path = folder.File("drawing.eps");
