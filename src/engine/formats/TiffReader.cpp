@@ -320,11 +320,6 @@ private:
     TIFFRGBAImage image_{};
 };
 
-std::uint8_t Unpremultiplied(std::uint8_t color, std::uint8_t alpha)
-{
-    return std::uint8_t(std::min(255u, (color * 255u + alpha / 2u) / alpha));
-}
-
 // libtiff's R and B sit where TColor32 has B and R; associated alpha is divided out of the colours.
 void ConvertLibtiffPixels(TBitmap32& image, bool premultiplied)
 {
