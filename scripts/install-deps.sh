@@ -10,6 +10,8 @@ packages=(
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
     # lossless quarter turns of JPEG files
     libturbojpeg0-dev
+    # photos of phones and of the web: HEIC, HEIF and AVIF through libheif (its HEVC and AV1 decoders), and WebP
+    libheif-dev libwebp-dev
     # metafile playback: paths, curves, clipping and transforms
     libcairo2-dev
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
@@ -20,7 +22,7 @@ packages=(
     libx11-dev
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick graphicsmagick xvfb xauth
-    libimage-exiftool-perl
+    libimage-exiftool-perl libheif-examples webp libavif-bin
     # benchmarks
     libbenchmark-dev time
 )

@@ -1,8 +1,8 @@
+#include "engine/Watermark.h"
 #include "engine/Blend.h"
 #include "engine/ImageError.h"
 #include "engine/Lanczos.h"
 #include "engine/TextRenderer.h"
-#include "engine/Watermark.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace licytex {
 namespace {
@@ -166,6 +168,31 @@ TEST_F(WatermarkJobTest, AnEarlyWatermarkShrinksWithThePictureAndALateOneKeepsIt
     ResampleLanczos(source, expectedLate);
     BlendDraw(logo, 255, expectedLate, 5, 5);
     EXPECT_TRUE(test::SamePixels(Written(), expectedLate));
+}
+
+TEST_F(WatermarkJobTest, ALogoFromAPhoneOrWebPictureKeepsItsAlpha)
+{
+    // The fixtures' alpha falls from opaque at the top row to transparent at the bottom one.
+    TBitmap32 source;
+    FileFormatList().LoadRaster(source_, source);
+    for (const char* fixture : {"heic/alpha.heic", "avif/alpha.avif", "webp/alpha.webp"}) {
+        SCOPED_TRACE(fixture);
+        const std::string logo = folder_.File(std::filesystem::path(fixture).filename().string());
+        std::filesystem::copy_file(test::DataFile(fixture), logo);
+        TBitmap32 logoPicture;
+        FileFormatList().LoadRaster(logo, logoPicture);
+
+        TImageProcessor job;
+        Configure(job, kNoShrinking);
+        job.SetLogoFile(logo);
+        job.Execute();
+        TBitmap32 expected = source;
+        BlendDraw(logoPicture, 255, expected, 5, 5);
+        const TBitmap32 written = Written();
+        EXPECT_TRUE(test::SamePixels(written, expected));
+        EXPECT_GT(RedOf(written.Pixel(25, 5)), 100);                           // the red rose, opaque
+        EXPECT_LT(RedOf(written.Pixel(25, 5 + logoPicture.Height() - 1)), 8);  // all but transparent over black
+    }
 }
 
 TEST_F(WatermarkJobTest, ALateTextKeepsItsPointSizeOnTheFinalPicture)

@@ -113,11 +113,12 @@ inline TByteStream PatchedBigEndian(TByteStream file, std::size_t offset, std::u
     return file;
 }
 
-// Whether a reader decoded the file ("") or refused it with one of the messages of a malformed file.
+// Whether a reader decoded the file ("") or refused it with one of the messages of a malformed file; the readers
+// through a library of their format say "<short name> error: " and the library's reason.
 inline bool IsCleanOutcome(const std::string& error, const std::string& shortName)
 {
     return error.empty() || error == "Cannot load image. Invalid or unexpected " + shortName + " image format." ||
-           error == "Invalid color format in " + shortName + " file." ||
+           error.starts_with(shortName + " error: ") || error == "Invalid color format in " + shortName + " file." ||
            error == "Stream read error in " + shortName + " file." || error == "Can't allocate the DIB handle" ||
            (error.starts_with("Cannot load image. ") && error.ends_with(" not supported for " + shortName + " files."));
 }

@@ -30,6 +30,8 @@ TDecodedPicture ReadPsd(std::span<const std::uint8_t> file);
 TDecodedPicture ReadAutodesk(std::span<const std::uint8_t> file);  // CEL and PIC
 TDecodedPicture ReadPcd(std::span<const std::uint8_t> file);
 TDecodedPicture ReadPsp(std::span<const std::uint8_t> file);
+TDecodedPicture ReadHeif(std::span<const std::uint8_t> file);  // HEIC, HEIF and AVIF: the primary image
+TDecodedPicture ReadWebp(std::span<const std::uint8_t> file);  // the first frame of an animation
 // Dr. Halo pictures keep their palette in a .pal file beside them, when they have one.
 TDecodedPicture ReadCut(std::span<const std::uint8_t> file, std::optional<std::span<const std::uint8_t>> palette);
 

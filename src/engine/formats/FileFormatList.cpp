@@ -45,6 +45,8 @@ const TFormatClass kPsp{"TPSPGraphic", TRasterRule::Bitmap, FromBytes<ReadPsp>};
 const TFormatClass kPng{"TPNGGraphic", TRasterRule::Bitmap, FromBytes<ReadPng>};
 const TFormatClass kGif{"TGIFImage", TRasterRule::Drawn, FromBytes<ReadGif>};
 const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, FromBytes<ReadAni>};
+const TFormatClass kHeif{"THeifImage", TRasterRule::Bitmap, FromBytes<ReadHeif>};
+const TFormatClass kWebp{"TWebPImage", TRasterRule::Bitmap, FromBytes<ReadWebp>};
 
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
@@ -110,6 +112,9 @@ TFileFormatList::TFileFormatList()
         decoders_[row.Extension] = classes_[row.ClassRow].FormatClass;
     decoders_["gif"] = &kGif;
     decoders_["ani"] = &kAni;
+    for (const char* extension : {"heic", "heif", "avif"})
+        decoders_[extension] = &kHeif;
+    decoders_["webp"] = &kWebp;
 }
 
 void TFileFormatList::Register(std::string_view extension, std::string_view description,

@@ -30,6 +30,7 @@ constexpr std::uint32_t kClaimed = 100000;
 constexpr std::uint32_t kLargest16 = 0xFFFF;        // formats with 16-bit sizes
 constexpr std::uint32_t kLargestSigned16 = 0x7FFF;  // formats with signed 16-bit coordinates
 constexpr std::uint32_t kLargestJpeg = 65500;       // libjpeg's own limit
+constexpr std::uint32_t kLargestWebp = 0x3FFF;      // a lossy frame's 14-bit sides
 
 TByteStream Fixture(const std::string& relative) { return ReadWholeFile(test::DataFile(relative)); }
 
@@ -146,6 +147,24 @@ TByteStream AniBomb()
     return WithDibSize(file, icon + test::LittleEndianAt(file, icon + 18, 4), 2);
 }
 
+// Every stated size ('ispe' box: its header, version and flags, then width and height) of the file's pictures.
+TByteStream WithStatedSizes(const TByteStream& file, std::uint32_t width, std::uint32_t height)
+{
+    const std::string_view ispe = "ispe";
+    TByteStream patched = file;
+    for (auto box = std::search(file.begin(), file.end(), ispe.begin(), ispe.end()); box != file.end();
+         box = std::search(box + 1, file.end(), ispe.begin(), ispe.end()))
+        patched =
+            PatchedBigEndian(patched, std::size_t(box - file.begin()) + 8, std::uint64_t{width} << 32 | height, 8);
+    return patched;
+}
+
+// The canvas of an animation: one less than its width and its height, 24 bits each, after the VP8X chunk's flags.
+TByteStream WebpCanvas(std::uint32_t width, std::uint32_t height)
+{
+    return Patched(Fixture("webp/animated.webp"), 24, (width - 1) | std::uint64_t{height - 1} << 24, 6);
+}
+
 struct TBomb {
     const char* Extension;
     std::function<TByteStream()> Make;
@@ -178,6 +197,10 @@ const TBomb kBombs[] = {
     {"cel", [] { return Patched(Fixture("autodesk/animator.cel"), 2, kLargest16 | kLargest16 << 16, 4); }},
     {"pic", [] { return Patched(Fixture("autodesk/pro.pic"), 6, kLargest16 | kLargest16 << 16, 4); }},
     {"cut", [] { return Patched(Fixture("cut/grey.cut"), 0, kLargest16 | kLargest16 << 16, 4); }},
+    {"heic", [] { return WithStatedSizes(Fixture("heic/photo.heic"), kClaimed, kClaimed); }},
+    {"avif", [] { return WithStatedSizes(Fixture("avif/photo.avif"), kClaimed, kClaimed); }},
+    // A WebP canvas holds fewer than 2^32 pixels.
+    {"webp", [] { return WebpCanvas(kLargest16, kLargest16); }},
 };
 
 // Loaded from a file of the extension, it is refused with the allocation message and takes no large memory.
@@ -326,6 +349,16 @@ const TClaim kClaims[] = {
     {"TIFF ThunderScan", "tif", [] { return TiffClaiming("tiff/thunderscan.tif"); }},
     {"PNG of one bit a pixel", "png", [] { return PngBomb(kWide, kHigh); }},
     {"ICO holding a PNG", "ico", IcoPngClaiming},
+    // The grid's size, after the version and flags of its descriptor and the counts of rows and columns.
+    {"HEIC grid far larger than its one tile", "heic",
+     [] {
+         TByteStream file = Fixture("heic/photo.heic");
+         return PatchedBigEndian(file, Find(file, "idat") + 8, kWide << 16 | kHigh, 4);
+     }},
+    // Frame header: the frame tag, its start code, then the width and the height, 14 bits each.
+    {"WebP lossy", "webp",
+     [] { return Patched(Fixture("webp/lossy.webp"), 26, kLargestWebp | kLargestWebp << 16, 4); }},
+    {"WebP lossy first frame on a large canvas", "webp", [] { return WebpCanvas(kWide, kHigh); }},
     {"PSP layers on a bare canvas", "psp",
      [] { return Patched(Fixture("psp/layered.psp"), 50, kWide | std::uint64_t{kHigh} << 32, 8); }},
 };

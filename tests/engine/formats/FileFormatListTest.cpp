@@ -1,11 +1,14 @@
 #include "engine/formats/FileFormatList.h"
 #include "engine/ImageError.h"
+#include "engine/formats/Codecs.h"
+#include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace licytex {
@@ -160,6 +163,8 @@ TEST(FileFormatList, FindFormatClassFollowsTheExtensionOfTheLastComponent)
         {"photo.", "none"},
         {"photo.gif", "none"},
         {"photo.ani", "none"},
+        {"photo.heic", "none"},
+        {"photo.webp", "none"},
         {"photo", "none"},
         {"", "none"},
         {".bmp", "TBitmap"},
@@ -223,6 +228,30 @@ TEST(FileFormatList, ExactlyTheRowsWhoseWritersRefuseARasterCannotBeWritten)
     const std::vector<std::string> expected = {"ico", "wmf", "emf", "fax", "eps", "scr", "rpf",
                                                "rla", "pbm", "cel", "pic", "pcd", "cut", "psp"};
     EXPECT_EQ(unwritable, expected);
+}
+
+TEST(FileFormatList, PhotosOfPhonesAndOfTheWebLoadByTheirExtensionsInAnyCaseWithTheirAlpha)
+{
+    test::TTempDir folder;
+    const struct {
+        const char* Fixture;
+        const char* Name;
+        TReader Read;
+    } cases[] = {
+        {"heic/alpha.heic", "zdjecie.heic", ReadHeif},
+        {"heic/alpha.heic", "ZDJECIE.HEIF", ReadHeif},
+        {"avif/alpha.avif", "z sieci.Avif", ReadHeif},
+        {"webp/alpha.webp", "z sieci.WEBP", ReadWebp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.File(c.Name);
+        std::filesystem::copy_file(test::DataFile(c.Fixture), path);
+        TBitmap32 raster;
+        List().LoadRaster(path, raster);
+        EXPECT_EQ(raster, test::BitmapRaster(c.Read(ReadWholeFile(path))));
+        EXPECT_LT(AlphaOf(raster.Pixel(20, raster.Height() - 1)), 8) << "the alpha of the bottom row";
+    }
 }
 
 TEST(FileFormatList, LoadRasterReportsUnknownExtensionsAndUnreadableFiles)
