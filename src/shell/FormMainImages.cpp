@@ -141,7 +141,7 @@ void TfrmMain::JvDragDrop1Drop(const QStringList& files)
 {
     bool added = false;
     for (const QString& file : files) {
-        if (QFileInfo(file).isDir() || !FileFormatList().FindFormatClass(file.toStdString()))
+        if (QFileInfo(file).isDir() || !FileFormatList().IsOffered(file.toStdString()))
             continue;
         AppendRow(file, false);
         added = true;

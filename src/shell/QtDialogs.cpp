@@ -24,8 +24,12 @@ QString NameFilter(const QString& description, const QString& patterns)
     for (QString& pattern : patternList)
         pattern = pattern.trimmed();
     const QString shownPatterns = QStringLiteral(" (%1)").arg(patternList.join(QLatin1Char(' ')));
-    // Descriptions of single formats already end with their pattern.
-    return description.endsWith(shownPatterns) ? description : description + shownPatterns;
+    // Descriptions that already end with their patterns, as those of single formats do, show them once; Qt reads
+    // them only when spaces part them.
+    for (const QString& given : {QStringLiteral(" (%1)").arg(patterns), shownPatterns})
+        if (description.endsWith(given))
+            return description.chopped(given.size()) + shownPatterns;
+    return description + shownPatterns;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 
+#include <filesystem>
 #include <fstream>
 
 namespace licytex {
@@ -231,6 +232,29 @@ TEST_F(ImageList, DropsOnlyRegisteredPicturesAndKeepsTheSelection)
     EXPECT_EQ(Commands(), "+++++++");
     EXPECT_EQ(window.ImageRows()[2]->FilePath, jpeg.toStdString());
     EXPECT_TRUE(dialogs.Questions.empty());
+}
+
+TEST_F(ImageList, DropsPhotosOfPhonesAndOfTheWebAndShowsThem)
+{
+    const std::pair<const char*, const char*> photos[] = {
+        {"heic/photo.heic", "IMG_0001.HEIC"},
+        {"heic/turned.heic", "obrócone.heif"},
+        {"webp/lossy.webp", "z sieci.webp"},
+        {"avif/photo.avif", "z sieci.avif"},
+    };
+    QStringList files;
+    for (const auto& [fixture, name] : photos) {
+        files.append(QString::fromStdString(folder.File(name)));
+        std::filesystem::copy_file(test::DataFile(fixture), folder.File(name));
+    }
+    window.JvDragDrop1Drop(files);
+    EXPECT_EQ(Column(1), (QStringList{"IMG_0001.HEIC", "obrócone.heif", "z sieci.webp", "z sieci.avif"}));
+    Select({1});
+    EXPECT_EQ(Preview().size(), QSize(29, 43));  // turned as libheif turns it
+    EXPECT_TRUE(PreviewPlaceholder().isEmpty());
+    Select({3});
+    EXPECT_EQ(Preview().size(), QSize(43, 29));
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
 }
 
 TEST_F(ImageList, RemovingRenumbersAndSelectsTheLastRow)

@@ -48,6 +48,8 @@ const TFormatClass kAni{"TAnimatedCursor", TRasterRule::Drawn, FromBytes<ReadAni
 const TFormatClass kHeif{"THeifImage", TRasterRule::Bitmap, FromBytes<ReadHeif>};
 const TFormatClass kWebp{"TWebPImage", TRasterRule::Bitmap, FromBytes<ReadWebp>};
 
+constexpr char kPhoneAndWebDescription[] = "Zdjęcia z telefonu i z sieci";
+
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
 
@@ -151,7 +153,12 @@ std::string TFileFormatList::BuildOpenFilter() const
     std::string filter = "All images|";
     for (std::size_t i = 0; i < rows_.size(); ++i)
         filter += (i ? "; *." : "*.") + rows_[i].Extension;
-    filter += '|';
+    std::string phoneAndWeb;  // "*.heic;*.heif;..."
+    for (const std::string_view extension : kPhoneAndWebExtensions) {
+        filter += "; *." + std::string(extension);
+        phoneAndWeb += (phoneAndWeb.empty() ? "*." : ";*.") + std::string(extension);
+    }
+    filter += std::string("|") + kPhoneAndWebDescription + " (" + phoneAndWeb + ")|" + phoneAndWeb + '|';
     for (const TExtensionEntry& row : rows_)
         filter += std::string(ShownDescription(row)) + " (*." + row.Extension + ")|*." + row.Extension + '|';
     filter.pop_back();
@@ -177,6 +184,18 @@ const TExtensionEntry* TFileFormatList::FindRow(std::string_view fileName) const
         if (EqualsIgnoringAsciiCase(row.Extension, extension))
             return &row;
     return nullptr;
+}
+
+bool TFileFormatList::IsPhoneOrWebPicture(std::string_view fileName)
+{
+    const std::string_view extension = FileExtension(fileName);
+    return std::any_of(std::begin(kPhoneAndWebExtensions), std::end(kPhoneAndWebExtensions),
+                       [&](std::string_view phoneOrWeb) { return EqualsIgnoringAsciiCase(phoneOrWeb, extension); });
+}
+
+bool TFileFormatList::IsOffered(std::string_view fileName) const
+{
+    return FindRow(fileName) || IsPhoneOrWebPicture(fileName);
 }
 
 const TFormatClass* TFileFormatList::FindFormatClass(std::string_view fileName) const

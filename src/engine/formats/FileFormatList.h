@@ -24,6 +24,10 @@ struct TExtensionEntry {
     TWriterFactory NewWriter;  // nullptr: the format is read-only and refuses every raster
 };
 
+// Photos of phones and of the web: read, and offered by the open dialogs beside the rows, but in no row, so never an
+// output type.
+inline constexpr std::string_view kPhoneAndWebExtensions[] = {"heic", "heif", "webp", "avif"};
+
 // Why a read-only format's writer refuses a raster, e.g. "Format EPS jest obsługiwany tylko do odczytu. ...".
 std::string ReadOnlyMessage(std::string_view extension);
 
@@ -45,7 +49,12 @@ public:
     static std::string ShownOutputType(const TExtensionEntry& row);
 
     void ListExtensions(std::vector<std::string>& list) const;
+    // Every row and the photos of phones and of the web, first all together, then those photos, then row by row.
     std::string BuildOpenFilter() const;
+    // A name with one of kPhoneAndWebExtensions, in any case.
+    static bool IsPhoneOrWebPicture(std::string_view fileName);
+    // A file the open dialogs offer: one of a row, or a photo of a phone or of the web.
+    bool IsOffered(std::string_view fileName) const;
     // None (nullptr) for a name without an extension or with an unregistered one.
     const TFormatClass* FindFormatClass(std::string_view fileName) const;
     // A fresh writer of the row FindFormatClass matches; nullptr where it finds none.

@@ -136,21 +136,50 @@ TEST(FileFormatList, ListExtensionsReplacesTheListWithAllRowsInOrder)
     EXPECT_EQ(list[38], "png");
 }
 
-TEST(FileFormatList, OpenFilterListsAllImagesThenEveryRow)
+TEST(FileFormatList, OpenFilterListsAllImagesThenPhotosOfPhonesAndOfTheWebThenEveryRow)
 {
     const std::string filter = List().BuildOpenFilter();
     std::string allPatterns;
     for (const auto& row : List().Rows())
         allPatterns += (allPatterns.empty() ? "*." : "; *.") + row.Extension;
     EXPECT_THAT(filter, StartsWith("All images|*.bmp; *.ico; *.wmf;"));
-    EXPECT_THAT(filter, StartsWith("All images|" + allPatterns +
-                                   "|Windows bitmaps (*.bmp)|*.bmp|Windows icons (*.ico)|*.ico|"));
+    EXPECT_THAT(filter,
+                StartsWith("All images|" + allPatterns +
+                           "; *.heic; *.heif; *.webp; *.avif"
+                           "|Zdjęcia z telefonu i z sieci (*.heic;*.heif;*.webp;*.avif)|*.heic;*.heif;*.webp;*.avif"
+                           "|Windows bitmaps (*.bmp)|*.bmp|Windows icons (*.ico)|*.ico|"));
     EXPECT_THAT(allPatterns, EndsWith("*.psp; *.png"));
     EXPECT_THAT(filter, HasSubstr("|Truevision images (*.win)|*.win|Truevision images (*.vst)|*.vst|"
                                   "Truevision images (*.vda)|*.vda|Truevision images (*.tga)|*.tga|"
                                   "Truevision images (*.icb)|*.icb|"));
     EXPECT_THAT(filter, EndsWith("|Portable network graphic images (*.png)|*.png"));
-    EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 2 * 40 - 1);
+    EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 2 * 41 - 1);
+}
+
+TEST(FileFormatList, OffersTheRowsAndThePhotosOfPhonesAndOfTheWeb)
+{
+    const struct {
+        const char* FileName;
+        bool PhoneOrWeb;
+        bool Offered;
+    } cases[] = {
+        {"/home/jan/IMG_0001.HEIC", true, true},
+        {"zdjecie.heif", true, true},
+        {"z sieci.WebP", true, true},
+        {"z sieci.avif", true, true},
+        {"/home/jan/heic/plik", false, false},
+        {"zdjecie.heic.jpg", false, true},
+        {"zdjecie.jpg.heic", true, true},
+        {"photo.gif", false, false},  // read, but offered by neither the dialogs nor a drop
+        {"photo.ani", false, false},
+        {"obraz.xyz", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FileName);
+        EXPECT_EQ(TFileFormatList::IsPhoneOrWebPicture(c.FileName), c.PhoneOrWeb);
+        EXPECT_EQ(List().IsOffered(c.FileName), c.Offered);
+    }
 }
 
 TEST(FileFormatList, FindFormatClassFollowsTheExtensionOfTheLastComponent)
