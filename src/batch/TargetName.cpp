@@ -1,6 +1,7 @@
 #include "batch/TargetName.h"
 
 #include "engine/FileIO.h"
+#include "engine/formats/FileFormatList.h"
 
 #include <ctime>
 
@@ -47,7 +48,12 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
 
 std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath)
 {
-    return changedTo ? "." + *changedTo : ExtensionWithDot(FileNameOf(filePath));
+    if (changedTo)
+        return "." + *changedTo;
+    // No writer takes these types: a photo of a phone or of the web becomes a JPEG file.
+    if (TFileFormatList::IsPhoneOrWebPicture(filePath))
+        return ".jpg";
+    return ExtensionWithDot(FileNameOf(filePath));
 }
 
 std::optional<std::string> NamingProblem(const TNamingOptions& options)

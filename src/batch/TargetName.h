@@ -25,7 +25,8 @@ struct TNamingOptions {
 std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const std::string& filePath,
                             const std::string& date);
 
-// "." + the chosen output type, or the source name's own extension with its dot (may be empty).
+// "." + the chosen output type, or the source name's own extension with its dot (may be empty); with no type
+// chosen, ".jpg" for a photo of a phone or of the web, a type never written.
 std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath);
 
 // Why the options cannot name files: a custom name holding a path separator or a NUL, or that is "."

@@ -104,6 +104,8 @@ std::string ParseOutputType(std::string text)
     const auto& rows = FileFormatList().Rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const TExtensionEntry& entry) { return entry.Extension == text; });
+    if (row == rows.end() && TFileFormatList::IsPhoneOrWebPicture("." + text))
+        throw EUsageError(ReadOnlyMessage(text));
     if (row == rows.end())
         throw EUsageError("nieznany typ pliku wyjściowego: \"" + text + "\" (listę pokazuje --list-formats)");
     // Refused here, not once for every picture of the run.
@@ -376,8 +378,10 @@ Rozmiar pliku:
 
 Typ pliku i wymiary:
       --type=ROZSZ         zapisz w innym formacie, np. jpg (typy pokazuje
-                           --list-formats; typy tylko do odczytu są
-                           odrzucane); domyślnie format i rozszerzenie źródła
+                           --list-formats; typy tylko do odczytu, także heic,
+                           heif, webp i avif, są odrzucane); domyślnie format
+                           i rozszerzenie źródła, a zdjęcia HEIC, HEIF, WebP
+                           i AVIF jako jpg
       --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w
                            SZER x WYS pikseli (domyślnie 400x400); plik
                            nadal mieści się w limicie

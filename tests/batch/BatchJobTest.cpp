@@ -1,11 +1,14 @@
 #include "batch/BatchJob.h"
 
 #include "engine/ImageError.h"
+#include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace licytex {
 namespace {
@@ -77,6 +80,35 @@ TEST(BatchJob, SetUpGivesTheSameFileAsAJobSetUpByHand)
         byHand.Execute();
         EXPECT_EQ(ReadWholeFile(folder.File("byhand.png")), written) << int(kind);
     }
+}
+
+TEST(BatchJob, APhotoOfAPhoneOrOfTheWebIsWrittenAsAJpegBesideItsSource)
+{
+    test::TTempDir folder;
+    const std::string source = folder.File("IMG_0001.HEIC");
+    std::filesystem::copy_file(test::DataFile("heic/photo.heic"), source);
+    const TByteStream sourceBytes = ReadWholeFile(source);
+    const struct {
+        TNamingScheme Scheme;
+        const char* Name;
+    } cases[] = {
+        {TNamingScheme::OriginalFileName, "IMG_0001.jpg"},
+        {TNamingScheme::Original, "1.IMG_0001.jpg"},
+        {TNamingScheme::Date, "1.2026-12-15.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBatchSettings settings;
+        settings.Naming.Scheme = c.Scheme;
+        const TBatchRow row{source, 50000, false};
+        TImageProcessor job;
+        ConfigureProcessor(job, settings, row, 1, "2026-12-15");
+        EXPECT_EQ(job.OutputPath(), folder.File(c.Name));
+        EXPECT_FALSE(ReplacesSource(job, row));
+        ExecuteJob(job, settings);
+        EXPECT_EQ(ReadJpeg(ReadWholeFile(folder.File(c.Name))).Image.Width(), 43);
+    }
+    EXPECT_EQ(ReadWholeFile(source), sourceBytes);
 }
 
 TEST(BatchJob, FolderDestinationWithoutAFolderFailsBeforeWriting)

@@ -59,6 +59,22 @@ TEST(TargetName, ExtensionIsTheChosenTypeOrTheSourcesOwn)
     EXPECT_EQ(BuildTargetExtension("", "/foto/rower.png"), ".");
 }
 
+TEST(TargetName, APhotoOfAPhoneOrOfTheWebBecomesAJpegUnlessAnotherTypeIsChosen)
+{
+    const struct {
+        std::optional<std::string> ChangedTo;
+        const char* Source;
+        const char* Extension;
+    } cases[] = {
+        {std::nullopt, "/foto/IMG_0001.HEIC", ".jpg"}, {std::nullopt, "/foto/IMG_0001.heif", ".jpg"},
+        {std::nullopt, "/foto/z sieci.WebP", ".jpg"},  {std::nullopt, "/foto/z sieci.avif", ".jpg"},
+        {"png", "/foto/IMG_0001.heic", ".png"},        {std::nullopt, "/foto.heic/plik", ""},
+        {std::nullopt, "/foto/anim.gif", ".gif"},  // other types that are only read keep their extension
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildTargetExtension(c.ChangedTo, c.Source), c.Extension) << c.Source;
+}
+
 TEST(TargetName, TodayIsWrittenAsYearMonthDay)
 {
     EXPECT_TRUE(std::regex_match(TodayAsIsoDate(), std::regex(R"(\d{4}-\d{2}-\d{2})")));

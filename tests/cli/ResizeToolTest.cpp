@@ -115,6 +115,37 @@ TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("rower.png", ::testing::MatchesRegex(R"(1\.[0-9-]{10}\.png)")));
 }
 
+TEST(ResizeTool, PhotosOfPhonesAndOfTheWebAreWrittenAsJpegs)
+{
+    test::TTempDir folder;
+    const std::pair<const char*, const char*> photos[] = {
+        {"heic/turned.heic", "IMG_0001.HEIC"},
+        {"webp/alpha.webp", "z sieci.webp"},
+        {"avif/photo.avif", "obraz.avif"},
+    };
+    std::string files;
+    for (const auto& [fixture, name] : photos) {
+        std::filesystem::copy_file(test::DataFile(fixture), folder.File(name));
+        files += " " + Quoted(folder.File(name));
+    }
+    const std::string out = folder.File("wyniki");
+    const test::TToolRun run = RunResize("--naming keep --no-fit -o " + Quoted(out) + files);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(Text(run), "Konwersja: IMG_0001.HEIC...\n"
+                         "Konwersja zakończona. Atrybuty nowego pliku to 29x43\n\n"
+                         "Konwersja: z sieci.webp...\n"
+                         "Konwersja zakończona. Atrybuty nowego pliku to 43x29\n\n"
+                         "Konwersja: obraz.avif...\n"
+                         "Konwersja zakończona. Atrybuty nowego pliku to 43x29\n\n");
+    std::vector<std::string> written;
+    for (const auto& [name, bytes] : FilesIn(out)) {
+        written.push_back(name);
+        EXPECT_EQ(FileFormatList().FindFormatClass(name)->Name, "TJPEGImage");
+        EXPECT_TRUE(bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) << name << " holds a JPEG";
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"IMG_0001.jpg", "obraz.jpg", "z sieci.jpg"}));
+}
+
 TEST(ResizeTool, ParallelRunsLeaveTheFilesAndLogOfARunInListOrder)
 {
     test::TTempDir folder;
@@ -334,7 +365,8 @@ TEST(ResizeTool, AnInterruptedRunLeavesNoTemporaryFile)
 
 TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
 {
-    for (const auto& [type, name] : {std::pair("eps", "EPS"), std::pair("ico", "ICO")}) {
+    for (const auto& [type, name] :
+         {std::pair("eps", "EPS"), std::pair("ico", "ICO"), std::pair("heic", "HEIC"), std::pair("webp", "WEBP")}) {
         const test::TToolRun run = RunResize(std::string("--type ") + type + " x.jpg");
         EXPECT_EQ(run.ExitStatus, 2) << type;
         EXPECT_EQ(Text(run), std::string("licytex-resize: Format ") + name +
