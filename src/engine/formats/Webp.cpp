@@ -72,6 +72,16 @@ bool IsLossy(const WebPData& frame)
     return features.format == kLossyFormat;
 }
 
+// Canvas that the first frame leaves uncovered stays transparent: an animation's background colour is only a hint. A
+// frame that covers it all sets every pixel itself, so a damaged one fails without touching the raster's memory.
+void SizeCanvas(const WebPIterator& frame, std::uint32_t width, std::uint32_t height, TBitmap32& raster)
+{
+    if (std::uint32_t(frame.width) == width && std::uint32_t(frame.height) == height)
+        raster.SetSizeForOverwrite(int(width), int(height));
+    else
+        raster.SetSize(int(width), int(height));
+}
+
 // Decodes the frame straight into its place on the raster, as B, G, R and A bytes: exactly TColor32 pixels.
 void DecodeInto(const WebPIterator& frame, TBitmap32& raster)
 {
@@ -106,11 +116,10 @@ TDecodedPicture ReadWebp(std::span<const std::uint8_t> file)
     if (IsLossy(frame.fragment))
         CheckClaim(std::uint64_t{width} * height, file.size(), kLossyBest);
 
-    // Canvas that the first frame leaves uncovered stays transparent: an animation's background colour is only a
-    // hint. libwebp gives every pixel its alpha, 255 where the file has none.
+    // libwebp gives every pixel its alpha, 255 where the file has none.
     TDecodedPicture picture;
     picture.HasAlphaByte = true;
-    picture.Image.SetSize(int(width), int(height));
+    SizeCanvas(frame, width, height, picture.Image);
     DecodeInto(frame, picture.Image);
     return picture;
 }

@@ -4,7 +4,9 @@
 #include "support/ExternalTool.h"
 #include "support/FixtureChecks.h"
 #include "support/Netpbm.h"
+#include "support/PeakMemory.h"
 #include "support/TestData.h"
+#include "support/TiffFields.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,6 +107,18 @@ TEST(WebpReader, MalformedFilesFailSayingWhy)
     };
     for (const auto& c : cases)
         EXPECT_THAT([&] { ReadWebp(c.File); }, ThrowsMessage<EImageError>(StrEq(c.Message))) << c.Name;
+}
+
+TEST(WebpReader, ADamagedLosslessPictureFailsWithoutTakingTheMemoryItClaims)
+{
+    // No bound of its bytes holds a lossless picture's size: lossless.webp claiming 16383 × 16383, its header after
+    // the signature byte at 20 holding the width and the height less one in 14 bits each, its data as it was.
+    constexpr std::uint32_t kSides = 0x3FFE | 0x3FFE << 14;
+    TByteStream file = Fixture("lossless.webp");
+    file = test::Patched(file, 21, (test::LittleEndianAt(file, 21, 4) & ~0xFFFFFFFu) | kSides, 4);
+    const long peakBefore = test::PeakResidentKiB();
+    EXPECT_THAT([&] { ReadWebp(file); }, ThrowsMessage<EImageError>(StrEq("WebP error: damaged picture data")));
+    EXPECT_LT(test::PeakResidentKiB() - peakBefore, 64 * 1024) << "memory taken";
 }
 
 TEST(WebpReader, EndsCleanlyOnAnyCorruption)
