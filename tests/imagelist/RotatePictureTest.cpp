@@ -174,6 +174,10 @@ TEST(RotatePicture, LeavesFilesItCannotRewriteByteIdentical)
                      "Plik pozostał bez zmian."},
         {"anim.gif", "Nie można obrócić obrazu anim.gif: program nie zapisuje plików typu GIF. "
                      "Plik pozostał bez zmian."},
+        {"IMG_0001.HEIC", "Nie można obrócić obrazu IMG_0001.HEIC: program nie zapisuje plików typu HEIC. "
+                          "Plik pozostał bez zmian."},
+        {"z sieci.webp", "Nie można obrócić obrazu z sieci.webp: program nie zapisuje plików typu WEBP. "
+                         "Plik pozostał bez zmian."},
         {"noextension", "Nie można obrócić obrazu noextension: program nie zapisuje plików bez rozszerzenia. "
                         "Plik pozostał bez zmian."},
         {"broken.jpg", "JPEG error #"},
