@@ -13,4 +13,4 @@ cwebp -quiet -lossless "$work/src.png" -o "$here/lossless.webp"
 cwebp -quiet -q 80 "$work/alpha.png" -o "$here/alpha.webp"
 cwebp -quiet -lossless "$work/red.png" -o "$work/red.webp"
 webpmux -frame "$here/lossy.webp" +100+4+2 -frame "$work/red.webp" +100 -loop 0 -bgcolor 255,0,255,255 \
-    -o "$here/animated.webp" >/dev/null
+    -o "$here/animated.webp" 2>/dev/null
