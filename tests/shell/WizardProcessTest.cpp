@@ -1,4 +1,5 @@
 #include "batch/TargetName.h"
+#include "engine/formats/FileFormatList.h"
 #include "shell/XSession.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
@@ -76,8 +77,18 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     EXPECT_EQ(wizard.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(wizard.exitCode(), 0) << wizard.readAllStandardError().toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder.File("config/LicytexResizer/LicytexResizer.ini")));
-    EXPECT_TRUE(std::filesystem::exists(output(2))) << "the picture under way is finished";
-    EXPECT_FALSE(std::filesystem::exists(output(4))) << "the run stops after it";
+    // The close may come while picture 1 is still finishing or once picture 2 is under way: either way that
+    // picture is written whole and no later one is started.
+    int written = 0;
+    while (written < 4 && std::filesystem::exists(output(written + 1)))
+        ++written;
+    EXPECT_LT(written, 4) << "the run stops after the picture under way";
+    for (int number = 1; number <= written; ++number) {
+        TBitmap32 picture;
+        EXPECT_NO_THROW(FileFormatList().LoadRaster(output(number), picture)) << number;
+    }
+    for (int number = written + 1; number <= 4; ++number)
+        EXPECT_FALSE(std::filesystem::exists(output(number))) << number;
 }
 
 }  // namespace

@@ -13,4 +13,12 @@ inline long PeakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// AddressSanitizer writes a shadow of an eighth of every allocation when it is made, so there even a
+// buffer that is never touched raises the peak.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUntouchedMemoryCounts = true;
+#else
+inline constexpr bool kUntouchedMemoryCounts = false;
+#endif
+
 }  // namespace licytex::test
