@@ -25,7 +25,7 @@ QString NameFilter(const QString& description, const QString& patterns)
         pattern = pattern.trimmed();
     const QString shownPatterns = QStringLiteral(" (%1)").arg(patternList.join(QLatin1Char(' ')));
     // Descriptions that already end with their patterns, as those of single formats do, show them once; Qt reads
-    // them only when spaces part them.
+    // them only when spaces separate them.
     for (const QString& given : {QStringLiteral(" (%1)").arg(patterns), shownPatterns})
         if (description.endsWith(given))
             return description.chopped(given.size()) + shownPatterns;
