@@ -53,8 +53,9 @@ TBitmap32 DecodedBy(const TReferenceDecoder& decoder, const std::string& path)
 
 TEST(HeifReader, DecodesLikeTheLibrariesOwnDecoders)
 {
-    // heif-convert goes through libheif as the reader does; libavif converts to RGB its own way, rounding some
-    // samples one step apart, and a 10-bit picture brought to 8 bits differs by as much again.
+    // heif-convert goes through libheif as the reader does, but gives a 10-bit picture 16-bit samples, which round to
+    // 8 bits up to a step apart from libheif's own 8 bits; libavif converts to RGB its own way, rounding some samples
+    // a step apart.
     const struct {
         const char* File;
         const TReferenceDecoder& Decoder;
@@ -64,7 +65,7 @@ TEST(HeifReader, DecodesLikeTheLibrariesOwnDecoders)
         {"heic/photo.heic", kHeifConvertTool, false, 0}, {"heic/alpha.heic", kHeifConvertTool, true, 0},
         {"heic/deep.heic", kHeifConvertTool, false, 1},  {"heic/turned.heic", kHeifConvertTool, false, 0},
         {"avif/photo.avif", kAvifdecTool, false, 1},     {"avif/photo420.avif", kAvifdecNearestTool, false, 1},
-        {"avif/alpha.avif", kAvifdecTool, true, 1},      {"avif/deep.avif", kAvifdecTool, false, 2},
+        {"avif/alpha.avif", kAvifdecTool, true, 1},      {"avif/deep.avif", kAvifdecTool, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
