@@ -16,6 +16,8 @@ packages=(
     libcairo2-dev
     # text: font lookup and glyphs, and the fonts "Arial" and "Tahoma" resolve to
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+    # the terminal tool's --json output
+    nlohmann-json3-dev
     # the window
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     # tests that drive the real window in a private X server

@@ -31,14 +31,20 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
     job.SetWatermarkBeforeResize(watermark.BeforeResize);
 }
 
-void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
+void ComputeJob(TImageProcessor& job, const TBatchSettings& settings)
 {
     if (const std::optional<std::string> problem = NamingProblem(settings.Naming))
         throw EImageError(*problem);
     if (!settings.Naming.SaveToSourceFolder && settings.Naming.Folder.empty())
         throw EImageError("Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
                           "zapisuj obrazy w folderze źródłowym.");
-    job.Execute();
+    job.Compute();
+}
+
+void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
+{
+    ComputeJob(job, settings);
+    job.Write();
 }
 
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)

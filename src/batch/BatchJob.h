@@ -47,8 +47,10 @@ int LogoAlphaOfLevel(int levelPercent);
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date);
 
-// Runs the configured job. A folder destination without a folder, or a custom name that could
-// leave the folder, fails as a picture error instead of writing there.
+// Works the configured job's file out without writing it. A folder destination without a folder, or a
+// custom name that could leave the folder, fails as a picture error, as it would when writing there.
+void ComputeJob(TImageProcessor& job, const TBatchSettings& settings);
+// ComputeJob, then writes the file.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
 
 // Whether the configured job would write over its own source file.

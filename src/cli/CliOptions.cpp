@@ -38,6 +38,8 @@ enum LongOnly {
     kBeforeResize,
     kSettings,
     kMemory,
+    kDryRun,
+    kJson,
     kListFormats,
     kVersion,
 };
@@ -64,6 +66,8 @@ constexpr option kLongOptions[] = {
     {"settings", optional_argument, nullptr, kSettings},
     {"jobs", required_argument, nullptr, 'j'},
     {"memory", required_argument, nullptr, kMemory},
+    {"dry-run", no_argument, nullptr, kDryRun},
+    {"json", no_argument, nullptr, kJson},
     {"list-formats", no_argument, nullptr, kListFormats},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
@@ -306,6 +310,12 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     case kMemory:
         options.MemoryBytes = ParseNumber(value, 1, 2147483647, "--memory") * kBytesPerMegabyte;
         break;
+    case kDryRun:
+        options.DryRun = true;
+        break;
+    case kJson:
+        options.Json = true;
+        break;
     case kListFormats:
         options.ListFormats = true;
         break;
@@ -433,6 +443,17 @@ Ustawienia kreatora i praca równoległa:
 
 Kreator zapisuje ustawienia w ~/.config/LicytexResizer/LicytexResizer.ini,
 a gdy ustawiono XDG_CONFIG_HOME, w $XDG_CONFIG_HOME/LicytexResizer/.
+
+Wynik:
+      --dry-run            wylicz wszystko, ale niczego nie zapisuj ani nie
+                           twórz (także folderów); dziennik jak przy zwykłej
+                           pracy
+      --json               zamiast dziennika po jednym obiekcie JSON w wierszu
+                           na każdy plik, w kolejności z wiersza poleceń:
+                             {"source": ŹRÓDŁO, "target": WYNIK,
+                              "width": SZER, "height": WYS, "bytes": BAJTY}
+                           albo {"source": ŹRÓDŁO, "target": WYNIK,
+                           "error": OPIS}; ścieżki bezwzględne, tekst w UTF-8
 
 Pozostałe:
       --list-formats       pokaż typy plików wyjściowych w kolejności kreatora

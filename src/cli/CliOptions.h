@@ -27,6 +27,8 @@ struct TCliOptions {
     bool WatermarkEveryFile = false;
     int Jobs = DefaultJobCount();
     std::uint64_t MemoryBytes = DefaultMemoryBytes();  // for the pictures under way together
+    bool DryRun = false;                               // everything worked out, nothing written
+    bool Json = false;                                 // a JSON object per picture in place of the log
     bool ShowHelp = false;
     bool ShowVersion = false;
     bool ListFormats = false;

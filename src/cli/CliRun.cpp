@@ -3,6 +3,7 @@
 #include "batch/FileKey.h"
 #include "cli/JobOrder.h"
 #include "cli/MemoryBudget.h"
+#include "cli/PictureJson.h"
 #include "engine/FileIO.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ struct TPicture {
     std::unique_ptr<TImageProcessor> Job;
     std::vector<std::size_t> WaitsFor;
     TState State = TState::Waiting;
-    std::string LogLines;
+    std::string Output;  // its log lines, or its line of JSON
     bool Converted = false;
 };
 
@@ -51,6 +52,8 @@ private:
     std::string ProgressText(const std::string& lastFinished) const;
 
     const TBatchSettings& settings_;
+    const bool dryRun_;
+    const bool json_;
     std::ostream& log_;
     TProgressLine* progress_;
     TMemoryBudget memory_;
@@ -63,7 +66,12 @@ private:
 };
 
 TParallelRun::TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
-    : settings_(options.Settings), log_(log), progress_(progress), memory_(options.MemoryBytes)
+    : settings_(options.Settings),
+      dryRun_(options.DryRun),
+      json_(options.Json),
+      log_(log),
+      progress_(progress),
+      memory_(options.MemoryBytes)
 {
     const TWatermarkSettings& watermark = settings_.Watermark;
     const bool readsLogo = options.WatermarkEveryFile && watermark.Kind == wkLogo;
@@ -139,17 +147,30 @@ bool TParallelRun::IsReady(const TPicture& picture) const
 
 void TParallelRun::Convert(TPicture& picture)
 {
-    // The picture's rasters wait for their share of the memory budget, given back once it is done.
-    TMemoryShare share(memory_);
-    const TRasterGateScope gate(share);
-    picture.LogLines = StartedLine(picture.SourceFile) + "\n";
-    try {
-        ExecuteJob(*picture.Job, settings_);
-        picture.LogLines += FinishedLine(*picture.Job) + "\n\n";
-        picture.Converted = true;
-    } catch (const std::exception& error) {
-        // Anything else (no memory, say) fails this picture too, never the whole run.
-        picture.LogLines += FailedLine(ForTerminal(error.what())) + "\n\n";
+    TImageProcessor& job = *picture.Job;
+    TPictureOutcome outcome;
+    outcome.Source = picture.SourceFile;
+    outcome.Target = AbsolutePath(job.OutputPath());
+    {
+        // The picture's rasters wait for their share of the memory budget, given back once it is done.
+        TMemoryShare share(memory_);
+        const TRasterGateScope gate(share);
+        try {
+            dryRun_ ? ComputeJob(job, settings_) : ExecuteJob(job, settings_);
+            picture.Converted = true;
+        } catch (const std::exception& error) {
+            // Anything else (no memory, say) fails this picture too, never the whole run.
+            outcome.Error = ForTerminal(error.what());
+        }
+    }
+    if (json_) {
+        outcome.Width = job.ResultWidth();
+        outcome.Height = job.ResultHeight();
+        outcome.Bytes = job.ResultFile().size();
+        picture.Output = PictureJsonLine(outcome);
+    } else {
+        picture.Output = StartedLine(picture.SourceFile) + "\n" +
+                         (outcome.Error ? FailedLine(*outcome.Error) : FinishedLine(job)) + "\n\n";
     }
     picture.Job.reset();  // a logo it loaded goes with it
 }
@@ -160,7 +181,7 @@ void TParallelRun::Finish(std::size_t index)
     ++finishedCount_;
     std::string lines;
     for (; loggedCount_ < pictures_.size() && pictures_[loggedCount_].State == TPicture::TState::Done; ++loggedCount_)
-        lines += std::exchange(pictures_[loggedCount_].LogLines, {});
+        lines += std::exchange(pictures_[loggedCount_].Output, {});
     if (!lines.empty()) {
         if (progress_)
             progress_->Clear();

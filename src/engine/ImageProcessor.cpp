@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -59,6 +60,12 @@ std::string TImageProcessor::OutputPath() const
 
 void TImageProcessor::Execute()
 {
+    Compute();
+    Write();
+}
+
+void TImageProcessor::Compute()
+{
     if (watermarkKind_ == wkLogo)
         PrepareLogo();
     if (!FileExists(sourceFile_))
@@ -95,8 +102,13 @@ void TImageProcessor::Process()
     KeepWithinBudget(run, fitting);
     resultWidth_ = run.Current().Width();
     resultHeight_ = run.Current().Height();
+    resultFile_ = std::move(run.file);
+}
+
+void TImageProcessor::Write() const
+{
     CreateTargetFolder();
-    WriteFileReplacing(OutputPath(), run.file);
+    WriteFileReplacing(OutputPath(), resultFile_);
 }
 
 // A JPEG source fitted as a JPEG file is decoded while the first rounds already run, as far as the

@@ -69,8 +69,14 @@ public:
     // TargetFile with its extension replaced by TargetExtension: the path that is written.
     std::string OutputPath() const;
 
-    // Runs the job; every failure is raised as EImageError with the message for the log.
+    // Runs the job: Compute, then Write. Every failure is raised as EImageError with the message for the log.
     void Execute();
+    // Works the output file out, reading the source and the logo but touching no file.
+    void Compute();
+    // Writes the computed file to OutputPath(), creating its folder.
+    void Write() const;
+    // The computed file's bytes.
+    const TByteStream& ResultFile() const { return resultFile_; }
 
 private:
     // The state of one run of Process, released with it on every path.
@@ -120,6 +126,7 @@ private:
     bool watermarkBeforeResize_ = false;
     std::int32_t resultWidth_ = 0;
     std::int32_t resultHeight_ = 0;
+    TByteStream resultFile_;
     std::int32_t fontSize_ = 0;
     TColor textColor_ = 0;
     TWatermarkLocation watermarkLocation_ = wlTopLeft;

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <fstream>
@@ -372,6 +373,82 @@ TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
         EXPECT_EQ(Text(run), std::string("licytex-resize: Format ") + name +
                                  " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.\n"
                                  "Więcej informacji: licytex-resize --help\n");
+    }
+}
+
+// The pictures of a run whose outcomes differ: a new folder, a file in the source's folder, a failure, and a
+// name that is not UTF-8.
+struct TOutcomeRun {
+    test::TTempDir folder;
+    std::string out = folder.File("nowy/wyniki");
+    std::string arguments;
+
+    TOutcomeRun()
+    {
+        test::WritePicture(test::PatternBitmap(300, 200, 1), folder.File("rower.bmp"));
+        test::WritePicture(test::PatternBitmap(90, 140, 2), folder.File("zdj\xEA"
+                                                                        "cie.png"));
+        for (const char* name : {"rower.bmp", "brak.jpg",
+                                 "zdj\xEA"
+                                 "cie.png"})
+            arguments += " " + Quoted(folder.File(name));
+    }
+    test::TToolRun Run(const std::string& options) const
+    {
+        return RunResize(options + " --type jpg --target-bytes 8000 -o " + Quoted(out) + arguments);
+    }
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            names.push_back(entry.path().string());
+        return names;
+    }
+};
+
+TEST(ResizeTool, ADryRunLogsWhatARealRunLogsAndTouchesNoFile)
+{
+    const TOutcomeRun pictures;
+    const std::vector<std::string> before = pictures.FolderNames();
+    const test::TToolRun dry = pictures.Run("--dry-run");
+    EXPECT_EQ(pictures.FolderNames(), before);  // not even the output folder
+
+    const test::TToolRun real = pictures.Run("");
+    EXPECT_EQ(dry.ExitStatus, 1);
+    EXPECT_EQ(real.ExitStatus, 1);
+    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(FilesIn(pictures.out).size(), 2u);
+}
+
+TEST(ResizeTool, JsonGivesAnObjectPerPictureThatMatchesItsWrittenFile)
+{
+    const TOutcomeRun pictures;
+    const test::TToolRun dry = pictures.Run("--json --dry-run");
+    const test::TToolRun real = pictures.Run("--json");
+    EXPECT_EQ(real.ExitStatus, 1);
+    EXPECT_EQ(Text(dry), Text(real));
+
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(Text(real));
+    for (std::string line; std::getline(lines, line);)
+        ASSERT_NO_THROW(objects.push_back(nlohmann::json::parse(line))) << line;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]["source"], pictures.folder.File("rower.bmp"));
+    EXPECT_EQ(objects[1]["source"], pictures.folder.File("brak.jpg"));
+    EXPECT_EQ(objects[1]["error"], "Plik źródłowy nie został znaleziony.\n" + pictures.folder.File("brak.jpg"));
+    EXPECT_FALSE(objects[1].contains("bytes"));
+    EXPECT_EQ(objects[2]["source"], pictures.folder.File("zdj\xEF\xBF\xBD"
+                                                         "cie.png"));  // U+FFFD for the non-UTF-8 byte
+    for (const std::size_t written : {0u, 2u}) {
+        const nlohmann::json& object = objects[written];
+        const std::string target = object["target"];
+        EXPECT_THAT(target, ::testing::MatchesRegex(pictures.out + "/[13]\\.[0-9-]{10}\\.jpg"));
+        TBitmap32 picture;
+        FileFormatList().LoadRaster(target, picture);
+        EXPECT_EQ(object["width"], picture.Width());
+        EXPECT_EQ(object["height"], picture.Height());
+        EXPECT_EQ(object["bytes"], std::filesystem::file_size(target));
+        EXPECT_LE(object["bytes"], 8000);
     }
 }
 
