@@ -1,8 +1,8 @@
 #include "engine/ImageProcessor.h"
 
 #include "engine/ImageError.h"
-#include "engine/JpegRounds.h"
 #include "engine/Lanczos.h"
+#include "engine/Rounds.h"
 #include "engine/SizeRules.h"
 #include "engine/formats/ExifOrientation.h"
 #include "engine/formats/FileFormatList.h"
@@ -111,14 +111,15 @@ void TImageProcessor::Write() const
     WriteFileReplacing(OutputPath(), resultFile_);
 }
 
-// A JPEG source fitted as a JPEG file is decoded while the first rounds already run, as far as the
-// rows they need are decoded: its file, when it is such a source. An early watermark needs the whole
-// source first, and so does a picture stored turned or mirrored, whose rows come in stored order.
+// A JPEG source fitted into a format written row by row is decoded while the first rounds already
+// run, as far as the rows they need are decoded: its file, when it is such a source. An early
+// watermark needs the whole source first, and so does a picture stored turned or mirrored, whose rows
+// come in stored order.
 std::optional<TByteStream> TImageProcessor::StreamedSource() const
 {
     const TFormatClass* sourceClass = FileFormatList().FindFormatClass(sourceFile_);
     const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(OutputPath());
-    if (!sourceClass || !ReadsJpeg(*sourceClass) || !writer || !IsJpegWriter(*writer) ||
+    if (!sourceClass || !ReadsJpeg(*sourceClass) || !writer || !writer->RowEncoders() ||
         (watermarkEnabled_ && watermarkBeforeResize_))
         return std::nullopt;
     TByteStream file = ReadWholeFile(sourceFile_);
@@ -163,19 +164,29 @@ void TImageProcessor::FailNoSizeFits(TSize smallest) const
 }
 
 // Each round encodes the whole source at the next size of the shrinking sequence, until a file fits;
-// returns that round. JPEG files are measured while they are compressed, so a round that is too large
-// ends early; a source still being decoded is decoded as the rounds go, and whole before they end.
+// returns that round. Formats written row by row are measured while they are encoded, so a round that
+// is too large ends early, and a source still being decoded is decoded as the rounds go, and whole
+// before they end. Where the file's size follows from the picture's size alone, only the round that
+// fits is encoded.
 std::size_t TImageProcessor::ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const
 {
     run.sizes = ShrinkingSizes(SizeOf(run.source));
-    const std::vector<TSize>& sizes = run.sizes;
-    // An empty picture has no JPEG stream to compress; its writer makes an empty file.
-    const bool streamed = decoding || (IsJpegWriter(*NewWriter()) && !run.source.Empty());
-    const std::optional<std::size_t> fitting =
-        streamed ? FitStreamed(run, sizes, Budget(), decoding) : FitWhole(run, sizes, Budget());
+    const std::unique_ptr<TGraphic> writer = NewWriter();
+    const TRowEncoderFactory rowEncoders = writer->RowEncoders();
+    const TFileSizeRule fileSize = writer->FileSizeRule();
+    std::optional<std::size_t> fitting;
+    // An empty picture has no rows to encode; its writer decides what its file is.
+    if (run.source.Empty())
+        fitting = FitWhole(run, Budget());
+    else if (rowEncoders)
+        fitting = FitStreamed(run, Budget(), decoding, rowEncoders);
+    else if (fileSize)
+        fitting = FitBySizeRule(run, Budget(), fileSize);
+    else
+        fitting = FitWhole(run, Budget());
     // Sides of 5 pixels or less no longer shrink; another round would change nothing.
     if (!fitting)
-        FailNoSizeFits(sizes.back());
+        FailNoSizeFits(run.sizes.back());
     return *fitting;
 }
 
@@ -206,12 +217,11 @@ void TImageProcessor::ResampleWorking(TRun& run, TSize size)
     run.workingResized = true;
 }
 
-std::optional<std::size_t> TImageProcessor::FitWhole(TRun& run, const std::vector<TSize>& sizes,
-                                                     std::size_t budget) const
+std::optional<std::size_t> TImageProcessor::FitWhole(TRun& run, std::size_t budget) const
 {
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
+    for (std::size_t i = 0; i < run.sizes.size(); ++i) {
         if (i > 0)
-            ResampleWorking(run, sizes[i]);
+            ResampleWorking(run, run.sizes[i]);
         Encode(run);
         if (run.file.size() <= budget)
             return i;
@@ -219,10 +229,10 @@ std::optional<std::size_t> TImageProcessor::FitWhole(TRun& run, const std::vecto
     return std::nullopt;
 }
 
-std::optional<std::size_t> TImageProcessor::FitStreamed(TRun& run, const std::vector<TSize>& sizes, std::size_t budget,
-                                                        TJpegDecoder* decoding)
+std::optional<std::size_t> TImageProcessor::FitStreamed(TRun& run, std::size_t budget, TJpegDecoder* decoding,
+                                                        TRowEncoderFactory rowEncoders)
 {
-    TJpegRounds rounds(run.source, run.sourceOpaque, decoding, sizes, budget);
+    TRounds rounds(run.source, run.sourceOpaque, decoding, run.sizes, budget, rowEncoders);
     const std::optional<std::size_t> fitting = rounds.Run();
     if (fitting) {
         run.file = rounds.TakeFile();
@@ -231,6 +241,21 @@ std::optional<std::size_t> TImageProcessor::FitStreamed(TRun& run, const std::ve
             run.working = rounds.TakePicture();
     }
     return fitting;
+}
+
+// The rule finds the first size whose file fits, and a size the format refuses fails there as its
+// encoding would; only that size is resampled and encoded.
+std::optional<std::size_t> TImageProcessor::FitBySizeRule(TRun& run, std::size_t budget, TFileSizeRule fileSize) const
+{
+    for (std::size_t i = 0; i < run.sizes.size(); ++i) {
+        if (fileSize(run.sizes[i]) > budget)
+            continue;
+        if (i > 0)
+            ResampleWorking(run, run.sizes[i]);
+        Encode(run);
+        return i;
+    }
+    return std::nullopt;
 }
 
 void TImageProcessor::RescaleToFit(TRun& run) const

@@ -102,9 +102,10 @@ private:
     [[noreturn]] void FailNoSizeFits(TSize smallest) const;
     std::size_t ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const;
     void KeepWithinBudget(TRun& run, std::size_t fitting) const;
-    std::optional<std::size_t> FitWhole(TRun& run, const std::vector<TSize>& sizes, std::size_t budget) const;
-    static std::optional<std::size_t> FitStreamed(TRun& run, const std::vector<TSize>& sizes, std::size_t budget,
-                                                  TJpegDecoder* decoding);
+    std::optional<std::size_t> FitWhole(TRun& run, std::size_t budget) const;
+    static std::optional<std::size_t> FitStreamed(TRun& run, std::size_t budget, TJpegDecoder* decoding,
+                                                  TRowEncoderFactory rowEncoders);
+    std::optional<std::size_t> FitBySizeRule(TRun& run, std::size_t budget, TFileSizeRule fileSize) const;
     void RescaleToFit(TRun& run) const;
     void CreateTargetFolder() const;
 

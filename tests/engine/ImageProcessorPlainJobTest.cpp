@@ -1,7 +1,9 @@
 // The job against the same job done the plain way: the source decoded whole, then every round
 // resampling the whole source with the reference resampler and encoding the whole picture with the
-// output format's writer. The fast job runs JPEG rounds band by band, side by side, gives them up
-// early and decodes a JPEG source as they go; its files must not differ by a byte.
+// output format's writer. The fast job runs the rounds of formats written row by row band by band,
+// side by side, gives them up early and decodes a JPEG source as they go; where the file's size
+// follows from the picture's size it encodes only the round that fits. Its files must not differ by
+// a byte.
 
 #include "engine/Blend.h"
 #include "engine/ImageError.h"
@@ -45,6 +47,10 @@ TBitmap32 Load(const std::string& path)
 }
 
 bool IsOpaque(const TBitmap32& picture) { return picture == test::Opaque(picture); }
+
+// A file type of every writer: those written row by row and those whose size follows a rule.
+constexpr const char* kOutputTypes[] = {".bmp",  ".tga", ".png", ".tif", ".pcx", ".sgi",
+                                        ".rgba", ".bw",  ".psd", ".ppm", ".pgm", ".jpg"};
 
 // What loading the file fails with.
 std::string LoadError(const std::string& path)
@@ -193,6 +199,32 @@ TEST_F(ImageProcessorPlainJobTest, WritesTheFileOfThePlainJob)
     }
 }
 
+TEST_F(ImageProcessorPlainJobTest, EveryOutputTypeWritesTheFileOfThePlainJob)
+{
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 157, 103);
+    const struct {
+        const char* name;
+        TBitmap32 picture;
+        double budgetShare;  // of the file at full size
+    } cases[] = {
+        {"photo, a third", photo, 0.33},
+        {"opaque noise", test::Opaque(test::PatternBitmap(120, 90, 5)), 0.2},
+        {"noise of odd sides", test::PatternBitmap(97, 61), 0.5},
+        {"a strip three rows high", test::PatternBitmap(211, 3), 0.4},
+        {"a column three pixels wide", test::PatternBitmap(3, 157), 0.4},
+        {"fits at full size", test::PatternBitmap(100, 40), 1.0},
+        {"no size small enough", test::PatternBitmap(60, 40), 0.0},
+    };
+    for (const char* extension : kOutputTypes) {
+        for (const auto& [name, picture, budgetShare] : cases) {
+            SCOPED_TRACE(std::string(name) + " to " + extension);
+            const TBitmap32 source = UseSource(picture);
+            const auto budget = std::size_t(double(EncodedAs(source, extension).size()) * budgetShare);
+            ExpectSameAsPlainJob(source, budget, extension);
+        }
+    }
+}
+
 // A JPEG source fitted as a JPEG file is decoded while the rounds run, each band as soon as the
 // source rows it needs are there; truncated files decode as the reader decodes them, and the other
 // kinds of file (progressive, grey, CMYK) go the same way.
@@ -224,6 +256,33 @@ TEST_F(ImageProcessorPlainJobTest, AJpegSourceDecodedAsTheRoundsGoGivesTheFileOf
     ExpectSameAsPlainJob(source, EncodedAs(source, ".jpg").size() / 5, ".jpg", TSize{90, 90});
 }
 
+// A JPEG source goes into every other kind of file just as exactly: decoded as the rounds go where
+// they are written row by row, decoded whole first for the others.
+TEST_F(ImageProcessorPlainJobTest, AJpegSourceGivesEveryOutputTypeTheFileOfThePlainJob)
+{
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 201, 133);
+    const TByteStream photoFile = EncodedAs(photo, ".jpg");
+    const TByteStream cutPhotoFile(photoFile.begin(), photoFile.begin() + photoFile.size() * 6 / 10);
+    const struct {
+        const char* name;
+        TByteStream file;
+    } sources[] = {
+        {"photo", photoFile},
+        {"photo cut off at 60%", cutPhotoFile},
+        {"grey", ReadWholeFile(test::DataFile("jpeg/grey.jpg"))},
+    };
+    for (const char* extension : kOutputTypes) {
+        for (const auto& [name, file] : sources) {
+            for (const double budgetShare : {0.3, 0.0}) {
+                SCOPED_TRACE(std::string(name) + " to " + extension + ", budget share " + std::to_string(budgetShare));
+                const TBitmap32 source = UseJpegSource(file);
+                const auto budget = std::size_t(double(EncodedAs(source, extension).size()) * budgetShare);
+                ExpectSameAsPlainJob(source, budget, extension);
+            }
+        }
+    }
+}
+
 // Decoding the whole source first, the plain job meets a decoding error before any round. Here the
 // error comes at the very end of the file, after rounds that fit; it is still the job's error.
 TEST_F(ImageProcessorPlainJobTest, AJpegSourcesErrorAfterItsLastRowIsTheJobsError)
@@ -245,13 +304,16 @@ TEST_F(ImageProcessorPlainJobTest, AJpegSourcesErrorAfterItsLastRowIsTheJobsErro
 TEST_F(ImageProcessorPlainJobTest, ABudgetMetExactlyEndsTheRoundsThere)
 {
     const TBitmap32 source = UseSource(test::PatternBitmap(150, 110, 2));
-    const std::vector<TPlainRound> rounds = AllPlainRounds(source, ".jpg");
-    const std::size_t budget = rounds[3].File.size();
-    for (std::size_t i = 0; i < 3; ++i)
-        ASSERT_GT(rounds[i].File.size(), budget);
-    ExpectSameAsPlainJob(source, budget, ".jpg");
-    EXPECT_EQ(Written(".jpg").size(), budget);
-    ExpectSameAsPlainJob(source, budget - 1, ".jpg");
+    for (const char* extension : kOutputTypes) {
+        SCOPED_TRACE(extension);
+        const std::vector<TPlainRound> rounds = AllPlainRounds(source, extension);
+        const std::size_t budget = rounds[3].File.size();
+        for (std::size_t i = 0; i < 3; ++i)
+            ASSERT_GT(rounds[i].File.size(), budget);
+        ExpectSameAsPlainJob(source, budget, extension);
+        EXPECT_EQ(Written(extension).size(), budget);
+        ExpectSameAsPlainJob(source, budget - 1, extension);
+    }
 }
 
 // A later, smaller round may give a larger file. With the budget just under the file before the

@@ -330,12 +330,19 @@ private:
     int y_ = 0;  // counted from the bottom row
 };
 
-TByteStream EncodeBmp(const TBitmap32& raster)
+// The headers and 32 bits a pixel: rows of 32-bit pixels need no padding.
+std::size_t BmpFileSize(TSize size)
 {
-    const std::uint64_t imageSize = 4 * std::uint64_t(raster.Width()) * std::uint64_t(raster.Height());
-    const std::uint64_t fileSize = kWrittenHeadersSize + imageSize;
+    const std::uint64_t fileSize = kWrittenHeadersSize + 4 * std::uint64_t(size.Width) * std::uint64_t(size.Height);
     if (fileSize > std::numeric_limits<std::uint32_t>::max())
         throw EImageError("The picture is too large for a BMP file (over 4 GiB).");
+    return std::size_t(fileSize);
+}
+
+TByteStream EncodeBmp(const TBitmap32& raster)
+{
+    const std::size_t fileSize = BmpFileSize({raster.Width(), raster.Height()});
+    const std::size_t imageSize = fileSize - kWrittenHeadersSize;
     TByteStream out;
     out.reserve(fileSize);
     PutU8(out, 'B');  // PutText here trips a false -Wstringop-overflow in GCC 12
@@ -380,6 +387,6 @@ TDecodedPicture ReadBmp(std::span<const std::uint8_t> file)
     return decoded;
 }
 
-std::unique_ptr<TGraphic> NewBmpWriter() { return NewEncodingWriter(EncodeBmp); }
+std::unique_ptr<TGraphic> NewBmpWriter() { return NewEncodingWriter(EncodeBmp, BmpFileSize); }
 
 }  // namespace licytex

@@ -2,6 +2,7 @@
 
 #include "engine/Bitmap32.h"
 #include "engine/FileIO.h"
+#include "engine/formats/RowEncoder.h"
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,12 @@ public:
     virtual void EncodeToStream(TByteStream& stream) = 0;
     // Writes exactly the bytes EncodeToStream appends, replacing the file only when complete.
     void EncodeToFile(const std::string& path);
+
+    // For formats whose file grows row by row: makes row encoders whose files are those EncodeToStream
+    // appends for a raster of the same size and rows. None for the others.
+    virtual TRowEncoderFactory RowEncoders() const { return nullptr; }
+    // For formats whose file size follows from the raster's size alone. None for the others.
+    virtual TFileSizeRule FileSizeRule() const { return nullptr; }
 };
 
 // What a reader hands to LoadRaster; how it becomes the raster depends on the class's rule.

@@ -197,11 +197,18 @@ TByteStream EncodeJpeg(const TBitmap32& raster)
     return compressor.Finish();
 }
 
-// The JPEG file writer: a class of its own so that IsJpegWriter can tell it from the others.
+std::unique_ptr<TRowEncoder> NewJpegRowEncoder(TSize size)
+{
+    return std::make_unique<TJpegCompressor>(size.Width, size.Height);
+}
+
+// The JPEG file writer: a class of its own so that IsJpegWriter can tell it from the others. Its row
+// encoders need a picture with pixels; an empty one makes an empty file.
 class TJpegWriter final : public TGraphic {
 public:
     void AssignRaster(const TBitmap32& raster) override { file_ = EncodeJpeg(raster); }
     void EncodeToStream(TByteStream& stream) override { stream.insert(stream.end(), file_.begin(), file_.end()); }
+    TRowEncoderFactory RowEncoders() const override { return NewJpegRowEncoder; }
 
 private:
     TByteStream file_;

@@ -43,19 +43,17 @@ private:
 };
 
 // Compresses a picture row by row exactly as the JPEG writer does. The bytes produced so far are
-// always the start of the finished file, so a caller may give up as soon as they pass a limit.
-class TJpegCompressor {
+// always the start of the finished file.
+class TJpegCompressor final : public TRowEncoder {
 public:
     TJpegCompressor(int width, int height);  // neither side may be 0
-    ~TJpegCompressor();
+    ~TJpegCompressor() override;
     TJpegCompressor(const TJpegCompressor&) = delete;
     TJpegCompressor& operator=(const TJpegCompressor&) = delete;
 
-    // The next count rows of the picture, width pixels each, one after another.
-    void WriteRows(const TColor32* rows, int count);
-    std::size_t BytesWritten() const;
-    // The whole file, once every row is written.
-    TByteStream Finish();
+    void WriteRows(const TColor32* rows, int count) override;
+    std::size_t BytesWritten() const override;
+    TByteStream Finish() override;
 
 private:
     struct TState;

@@ -3,7 +3,9 @@
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
 
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -30,15 +32,15 @@ constexpr std::size_t kMaxRun = 63;
 using TChannel = std::uint8_t (*)(TColor32 color);
 constexpr TChannel kPlaneChannels[kPlanes] = {RedOf, GreenOf, BlueOf};
 
-void CheckWritable(const TBitmap32& raster)
+void CheckWritable(TSize size)
 {
-    if (raster.Empty())
+    if (size.Width == 0 || size.Height == 0)
         throw EImageError("Cannot save a picture of zero width or height as a PCX image.");
-    if (raster.Width() > kMaxWidth || raster.Height() > kMaxHeight)
+    if (size.Width > kMaxWidth || size.Height > kMaxHeight)
         throw EImageError("The picture is too large for a PCX file (at most 65534 pixels wide and 65536 high).");
 }
 
-void PutHeader(TByteStream& out, const TBitmap32& raster, std::size_t bytesPerLine)
+void PutHeader(TByteStream& out, TSize size, std::size_t bytesPerLine)
 {
     PutU8(out, kManufacturer);
     PutU8(out, kVersion);
@@ -46,8 +48,8 @@ void PutHeader(TByteStream& out, const TBitmap32& raster, std::size_t bytesPerLi
     PutU8(out, kBitsPerPlane);
     PutU16LE(out, 0);  // window: left, top, right, bottom
     PutU16LE(out, 0);
-    PutU16LE(out, std::uint16_t(raster.Width() - 1));
-    PutU16LE(out, std::uint16_t(raster.Height() - 1));
+    PutU16LE(out, std::uint16_t(size.Width - 1));
+    PutU16LE(out, std::uint16_t(size.Height - 1));
     PutU16LE(out, kDotsPerInch);
     PutU16LE(out, kDotsPerInch);
     out.resize(out.size() + kEgaPaletteSize + 1);  // the palette is unused at 24 bits; one reserved byte
@@ -77,28 +79,41 @@ void EncodePlaneLine(std::span<const std::uint8_t> line, TByteStream& out)
     }
 }
 
-TByteStream EncodePcx(const TBitmap32& raster)
-{
-    CheckWritable(raster);
-    const std::size_t width = std::size_t(raster.Width());
-    const std::size_t bytesPerLine = (width + 1) / 2 * 2;
-    TByteStream out;
-    PutHeader(out, raster, bytesPerLine);
-    std::vector<std::uint8_t> line(bytesPerLine);  // the padding byte stays zero
-    for (int y = 0; y < raster.Height(); ++y) {
-        const TColor32* row = raster.ScanLine(y);
-        for (const TChannel channel : kPlaneChannels) {
-            for (std::size_t x = 0; x < width; ++x)
-                line[x] = channel(row[x]);
-            EncodePlaneLine(line, out);
+// Each row as three plane lines, red, green and blue, each padded to an even length.
+class TPcxRowEncoder final : public TRowEncoder {
+public:
+    explicit TPcxRowEncoder(TSize size) : width_(std::size_t(size.Width))
+    {
+        CheckWritable(size);
+        line_.resize((width_ + 1) / 2 * 2);  // the padding byte stays zero
+        PutHeader(out_, size, line_.size());
+    }
+
+    void WriteRows(const TColor32* rows, int count) override
+    {
+        for (int y = 0; y < count; ++y) {
+            const TColor32* row = rows + std::size_t(y) * width_;
+            for (const TChannel channel : kPlaneChannels) {
+                for (std::size_t x = 0; x < width_; ++x)
+                    line_[x] = channel(row[x]);
+                EncodePlaneLine(line_, out_);
+            }
         }
     }
-    return out;
-}
+    std::size_t BytesWritten() const override { return out_.size(); }
+    TByteStream Finish() override { return std::move(out_); }
+
+private:
+    std::size_t width_;
+    std::vector<std::uint8_t> line_;
+    TByteStream out_;
+};
+
+std::unique_ptr<TRowEncoder> NewPcxRowEncoder(TSize size) { return std::make_unique<TPcxRowEncoder>(size); }
 
 }  // namespace
 
 // Alpha is never stored, as in JPEG: watermark text lowers it at its edges, which would show as holes.
-std::unique_ptr<TGraphic> NewPcxWriter() { return NewEncodingWriter(EncodePcx); }
+std::unique_ptr<TGraphic> NewPcxWriter() { return NewRowEncodingWriter(NewPcxRowEncoder); }
 
 }  // namespace licytex

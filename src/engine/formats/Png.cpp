@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -95,12 +97,12 @@ private:
     TPngErrorText errorText_{};
 };
 
-// Both directions hand libpng whole TColor32 rows; when writing, libpng only reads them.
-std::vector<png_bytep> RowPointers(const TBitmap32& image)
+// libpng decodes straight into the raster's rows.
+std::vector<png_bytep> RowPointers(TBitmap32& image)
 {
     std::vector<png_bytep> rows(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(image.ScanLine(y)));
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image.ScanLine(y));
     return rows;
 }
 
@@ -159,29 +161,52 @@ void AppendToStream(png_structp png, png_bytep data, std::size_t length)
 
 void NothingToFlush(png_structp) {}
 
-TByteStream EncodePng(const TBitmap32& raster)
-{
-    if (raster.Empty())
-        throw EImageError("Cannot save a picture of zero width or height as a PNG image.");
-    TPngSession session(TPngDirection::Write);
-    png_structp png = session.Png();
-    png_infop info = session.Info();
-    TByteStream stream;
-    std::vector<png_bytep> rows = RowPointers(raster);
-    session.Run([&] {
-        png_set_write_fn(png, &stream, AppendToStream, NothingToFlush);
-        png_set_user_limits(png, kLargestSide, kLargestSide);
-        png_set_IHDR(png, info, png_uint_32(raster.Width()), png_uint_32(raster.Height()), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        // Rows are B,G,R,A: swap to R,G,B and strip the alpha byte.
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    });
-    return stream;
-}
+// RGB rows, 8 bits a sample, compressed as libpng goes; what it has handed out so far is the start of the
+// file.
+class TPngRowEncoder final : public TRowEncoder {
+public:
+    explicit TPngRowEncoder(TSize size) : session_(TPngDirection::Write)
+    {
+        if (size.Width == 0 || size.Height == 0)
+            throw EImageError("Cannot save a picture of zero width or height as a PNG image.");
+        png_structp png = session_.Png();
+        png_infop info = session_.Info();
+        session_.Run([&] {
+            png_set_write_fn(png, &out_, AppendToStream, NothingToFlush);
+            png_set_user_limits(png, kLargestSide, kLargestSide);
+            png_set_IHDR(png, info, png_uint_32(size.Width), png_uint_32(size.Height), 8, PNG_COLOR_TYPE_RGB,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            // Rows are B,G,R,A: swap to R,G,B and strip the alpha byte.
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        });
+        width_ = std::size_t(size.Width);
+    }
+
+    void WriteRows(const TColor32* rows, int count) override
+    {
+        rowPointers_.resize(std::size_t(count));
+        for (std::size_t i = 0; i < rowPointers_.size(); ++i)
+            // libpng only reads the rows it writes.
+            rowPointers_[i] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(rows + i * width_));
+        session_.Run([&] { png_write_rows(session_.Png(), rowPointers_.data(), png_uint_32(count)); });
+    }
+    std::size_t BytesWritten() const override { return out_.size(); }
+    TByteStream Finish() override
+    {
+        session_.Run([&] { png_write_end(session_.Png(), nullptr); });
+        return std::move(out_);
+    }
+
+private:
+    TPngSession session_;
+    TByteStream out_;
+    std::size_t width_ = 0;
+    std::vector<png_bytep> rowPointers_;
+};
+
+std::unique_ptr<TRowEncoder> NewPngRowEncoder(TSize size) { return std::make_unique<TPngRowEncoder>(size); }
 
 }  // namespace
 
@@ -218,6 +243,6 @@ TDecodedPicture ReadPng(std::span<const std::uint8_t> file)
     return picture;
 }
 
-std::unique_ptr<TGraphic> NewPngWriter() { return NewEncodingWriter(EncodePng); }
+std::unique_ptr<TGraphic> NewPngWriter() { return NewRowEncodingWriter(NewPngRowEncoder); }
 
 }  // namespace licytex

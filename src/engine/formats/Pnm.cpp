@@ -215,13 +215,18 @@ void PutRgb(TByteStream& out, TColor32 color)
 
 void PutLuma(TByteStream& out, TColor32 color) { PutU8(out, LumaOf(color)); }
 
-// Binary Netpbm with maxval 255.
-TByteStream EncodeNetpbm(const TBitmap32& raster, std::string_view name, char magicDigit, TPutPixel putPixel)
+std::string NetpbmHeader(TSize size, const TPnmKind& kind, char magicDigit)
 {
-    if (raster.Empty())
-        throw EImageError("Cannot save a picture of zero width or height as " + std::string(name) + ".");
-    const std::string header = std::string{'P', magicDigit, '\n'} + std::to_string(raster.Width()) + ' ' +
-                               std::to_string(raster.Height()) + "\n255\n";
+    if (size.Width == 0 || size.Height == 0)
+        throw EImageError("Cannot save a picture of zero width or height as " + std::string(kind.Name) + ".");
+    return std::string{'P', magicDigit, '\n'} + std::to_string(size.Width) + ' ' + std::to_string(size.Height) +
+           "\n255\n";
+}
+
+// Binary Netpbm with maxval 255.
+TByteStream EncodeNetpbm(const TBitmap32& raster, const TPnmKind& kind, char magicDigit, TPutPixel putPixel)
+{
+    const std::string header = NetpbmHeader({raster.Width(), raster.Height()}, kind, magicDigit);
     TByteStream file(header.begin(), header.end());
     const TColor32* pixel = raster.Bits();
     for (std::size_t i = 0; i < raster.PixelCount(); ++i)
@@ -229,8 +234,19 @@ TByteStream EncodeNetpbm(const TBitmap32& raster, std::string_view name, char ma
     return file;
 }
 
-TByteStream EncodePpm(const TBitmap32& raster) { return EncodeNetpbm(raster, "PPM", '6', PutRgb); }
-TByteStream EncodePgm(const TBitmap32& raster) { return EncodeNetpbm(raster, "PGM", '5', PutLuma); }
+std::size_t NetpbmFileSize(TSize size, const TPnmKind& kind, char magicDigit)
+{
+    return NetpbmHeader(size, kind, magicDigit).size() +
+           std::size_t(size.Width) * std::size_t(size.Height) * std::size_t(kind.Channels);
+}
+
+constexpr char kPpmDigit = '6';
+constexpr char kPgmDigit = '5';
+
+TByteStream EncodePpm(const TBitmap32& raster) { return EncodeNetpbm(raster, kPixMapKind, kPpmDigit, PutRgb); }
+TByteStream EncodePgm(const TBitmap32& raster) { return EncodeNetpbm(raster, kGrayMapKind, kPgmDigit, PutLuma); }
+std::size_t PpmFileSize(TSize size) { return NetpbmFileSize(size, kPixMapKind, kPpmDigit); }
+std::size_t PgmFileSize(TSize size) { return NetpbmFileSize(size, kGrayMapKind, kPgmDigit); }
 
 }  // namespace
 
@@ -262,7 +278,7 @@ TDecodedPicture ReadPnm(std::span<const std::uint8_t> file)
     return picture;
 }
 
-std::unique_ptr<TGraphic> NewPpmWriter() { return NewEncodingWriter(EncodePpm); }
-std::unique_ptr<TGraphic> NewPgmWriter() { return NewEncodingWriter(EncodePgm); }
+std::unique_ptr<TGraphic> NewPpmWriter() { return NewEncodingWriter(EncodePpm, PpmFileSize); }
+std::unique_ptr<TGraphic> NewPgmWriter() { return NewEncodingWriter(EncodePgm, PgmFileSize); }
 
 }  // namespace licytex

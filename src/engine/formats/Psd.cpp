@@ -18,11 +18,14 @@ constexpr int kMaxDimension = 30000;
 using TChannel = std::uint8_t (*)(TColor32 color);
 constexpr TChannel kPlaneChannels[kChannels] = {RedOf, GreenOf, BlueOf};
 
-void CheckWritable(const TBitmap32& raster)
+// The header, three empty sections of a 4-byte length each, and the 2-byte compression field.
+constexpr std::size_t kFixedPartSize = 26 + 3 * 4 + 2;
+
+void CheckWritable(TSize size)
 {
-    if (raster.Empty())
+    if (size.Width == 0 || size.Height == 0)
         throw EImageError("Cannot save a picture of zero width or height as a Photoshop image.");
-    if (raster.Width() > kMaxDimension || raster.Height() > kMaxDimension)
+    if (size.Width > kMaxDimension || size.Height > kMaxDimension)
         throw EImageError("The picture is too large for a Photoshop file (at most 30000 pixels wide and high).");
 }
 
@@ -40,11 +43,16 @@ void PutHeader(TByteStream& out, const TBitmap32& raster)
 
 // Only the flattened picture: the colour mode data, image resources and layers are empty, and the
 // planes are stored uncompressed, one after another.
+std::size_t PsdFileSize(TSize size)
+{
+    CheckWritable(size);
+    return kFixedPartSize + std::size_t{kChannels} * std::size_t(size.Width) * std::size_t(size.Height);
+}
+
 TByteStream EncodePsd(const TBitmap32& raster)
 {
-    CheckWritable(raster);
     TByteStream out;
-    out.reserve(std::size_t{kChannels} * raster.PixelCount() + 64);
+    out.reserve(PsdFileSize({raster.Width(), raster.Height()}));
     PutHeader(out, raster);
     PutU32BE(out, 0);  // colour mode data
     PutU32BE(out, 0);  // image resources
@@ -59,6 +67,6 @@ TByteStream EncodePsd(const TBitmap32& raster)
 }  // namespace
 
 // Alpha is never stored, as in JPEG: watermark text lowers it at its edges, which would show as holes.
-std::unique_ptr<TGraphic> NewPsdWriter() { return NewEncodingWriter(EncodePsd); }
+std::unique_ptr<TGraphic> NewPsdWriter() { return NewEncodingWriter(EncodePsd, PsdFileSize); }
 
 }  // namespace licytex

@@ -4,6 +4,7 @@
 #include "engine/formats/EncodingWriter.h"
 
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,22 +42,22 @@ constexpr TChannel kGreyChannels[] = {LumaOf};
 constexpr TChannel kRgbChannels[] = {RedOf, GreenOf, BlueOf};
 constexpr TChannel kRgbaChannels[] = {RedOf, GreenOf, BlueOf, Opaque};
 
-void CheckWritable(const TBitmap32& raster)
+void CheckWritable(TSize size)
 {
-    if (raster.Empty())
+    if (size.Width == 0 || size.Height == 0)
         throw EImageError("Cannot save a picture of zero width or height as an SGI image.");
-    if (raster.Width() > kMaxDimension || raster.Height() > kMaxDimension)
+    if (size.Width > kMaxDimension || size.Height > kMaxDimension)
         throw EImageError("The picture is too large for an SGI file (at most 65535 pixels wide and high).");
 }
 
-void PutHeader(TByteStream& out, const TBitmap32& raster, std::size_t channels)
+void PutHeader(TByteStream& out, TSize size, std::size_t channels)
 {
     PutU16BE(out, kMagic);
     PutU8(out, kRunLengthStorage);
     PutU8(out, kBytesPerChannel);
     PutU16BE(out, channels == 1 ? kGreyDimension : kColorDimension);
-    PutU16BE(out, std::uint16_t(raster.Width()));
-    PutU16BE(out, std::uint16_t(raster.Height()));
+    PutU16BE(out, std::uint16_t(size.Width));
+    PutU16BE(out, std::uint16_t(size.Height));
     PutU16BE(out, std::uint16_t(channels));
     PutU32BE(out, kPixelMin);
     PutU32BE(out, kPixelMax);
@@ -101,50 +102,107 @@ void EncodeLine(std::span<const std::uint8_t> line, TByteStream& out)
     PutU8(out, 0);
 }
 
-// The header, the start and length of every encoded line, then the lines: channel by channel, each
-// from the bottom row up, in the order of the tables.
-TByteStream EncodeSgi(const TBitmap32& raster, std::span<const TChannel> channels)
-{
-    CheckWritable(raster);
-    const std::size_t width = std::size_t(raster.Width());
-    const std::size_t lineCount = std::size_t(raster.Height()) * channels.size();
-    const std::size_t dataOffset = kHeaderSize + 2 * 4 * lineCount;
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint32_t> lengths;
-    TByteStream data;
-    std::vector<std::uint8_t> line(width);
-    for (const TChannel channel : channels) {
-        for (int y = raster.Height() - 1; y >= 0; --y) {
-            const TColor32* row = raster.ScanLine(y);
-            for (std::size_t x = 0; x < width; ++x)
-                line[x] = channel(row[x]);
-            starts.push_back(std::uint32_t(dataOffset + data.size()));
-            EncodeLine(line, data);
-            lengths.push_back(std::uint32_t(dataOffset + data.size() - starts.back()));
+// The file is the header, the start and length of every encoded line, then the lines: channel by
+// channel, each from the bottom row up, in the order of the tables. Rows come top down, so each
+// channel's lines are kept apart until Finish lays them out; the tables' size follows from the
+// picture's size, so the bytes so far are known all along.
+class TSgiRowEncoder final : public TRowEncoder {
+public:
+    TSgiRowEncoder(TSize size, std::span<const TChannel> channels)
+        : size_(size),
+          channels_(channels),
+          dataOffset_(kHeaderSize + 2 * 4 * std::size_t(size.Height) * channels.size()),
+          lines_(channels.size()),
+          line_(std::size_t(size.Width))
+    {
+        CheckWritable(size);
+    }
+
+    void WriteRows(const TColor32* rows, int count) override
+    {
+        for (int y = 0; y < count; ++y) {
+            const TColor32* row = rows + std::size_t(y) * line_.size();
+            for (std::size_t c = 0; c < channels_.size(); ++c) {
+                for (std::size_t x = 0; x < line_.size(); ++x)
+                    line_[x] = channels_[c](row[x]);
+                TChannelLines& lines = lines_[c];
+                const std::size_t before = lines.Data.size();
+                EncodeLine(line_, lines.Data);
+                lines.Ends.push_back(std::uint32_t(lines.Data.size()));
+                dataSize_ += lines.Data.size() - before;
+            }
         }
     }
 
-    TByteStream out;
-    out.reserve(dataOffset + data.size());
-    PutHeader(out, raster, channels.size());
-    for (const std::uint32_t start : starts)
-        PutU32BE(out, start);
-    for (const std::uint32_t length : lengths)
-        PutU32BE(out, length);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
+    std::size_t BytesWritten() const override { return dataOffset_ + dataSize_; }
 
-TByteStream EncodeSgiGrey(const TBitmap32& raster) { return EncodeSgi(raster, kGreyChannels); }
-TByteStream EncodeSgiRgb(const TBitmap32& raster) { return EncodeSgi(raster, kRgbChannels); }
-TByteStream EncodeSgiRgba(const TBitmap32& raster) { return EncodeSgi(raster, kRgbaChannels); }
+    TByteStream Finish() override
+    {
+        std::vector<std::uint32_t> starts;
+        std::vector<std::uint32_t> lengths;
+        std::size_t position = dataOffset_;
+        ForEachLineInFileOrder([&](std::span<const std::uint8_t> line) {
+            starts.push_back(std::uint32_t(position));
+            lengths.push_back(std::uint32_t(line.size()));
+            position += line.size();
+        });
+        TByteStream out;
+        out.reserve(dataOffset_ + dataSize_);
+        PutHeader(out, size_, channels_.size());
+        for (const std::uint32_t start : starts)
+            PutU32BE(out, start);
+        for (const std::uint32_t length : lengths)
+            PutU32BE(out, length);
+        ForEachLineInFileOrder(
+            [&](std::span<const std::uint8_t> line) { out.insert(out.end(), line.begin(), line.end()); });
+        return out;
+    }
+
+private:
+    // One channel's encoded lines, top down, one after another.
+    struct TChannelLines {
+        TByteStream Data;
+        std::vector<std::uint32_t> Ends;  // of each line in Data
+    };
+
+    // Channel by channel, each from the bottom row up.
+    template <typename TVisit>
+    void ForEachLineInFileOrder(TVisit visit) const
+    {
+        for (const TChannelLines& lines : lines_)
+            for (std::size_t y = lines.Ends.size(); y-- > 0;) {
+                const std::size_t start = y > 0 ? lines.Ends[y - 1] : 0;
+                visit(std::span(lines.Data).subspan(start, lines.Ends[y] - start));
+            }
+    }
+
+    TSize size_;
+    std::span<const TChannel> channels_;
+    std::size_t dataOffset_;
+    std::size_t dataSize_ = 0;
+    std::vector<TChannelLines> lines_;
+    std::vector<std::uint8_t> line_;
+};
+
+std::unique_ptr<TRowEncoder> NewSgiGreyRowEncoder(TSize size)
+{
+    return std::make_unique<TSgiRowEncoder>(size, kGreyChannels);
+}
+std::unique_ptr<TRowEncoder> NewSgiRgbRowEncoder(TSize size)
+{
+    return std::make_unique<TSgiRowEncoder>(size, kRgbChannels);
+}
+std::unique_ptr<TRowEncoder> NewSgiRgbaRowEncoder(TSize size)
+{
+    return std::make_unique<TSgiRowEncoder>(size, kRgbaChannels);
+}
 
 }  // namespace
 
 // Alpha is never stored, as in JPEG: watermark text lowers it at its edges, which would show as holes.
 // The four-channel kind needs an alpha channel and gets an opaque one.
-std::unique_ptr<TGraphic> NewSgiRgbWriter() { return NewEncodingWriter(EncodeSgiRgb); }
-std::unique_ptr<TGraphic> NewSgiRgbaWriter() { return NewEncodingWriter(EncodeSgiRgba); }
-std::unique_ptr<TGraphic> NewSgiGreyWriter() { return NewEncodingWriter(EncodeSgiGrey); }
+std::unique_ptr<TGraphic> NewSgiRgbWriter() { return NewRowEncodingWriter(NewSgiRgbRowEncoder); }
+std::unique_ptr<TGraphic> NewSgiRgbaWriter() { return NewRowEncodingWriter(NewSgiRgbaRowEncoder); }
+std::unique_ptr<TGraphic> NewSgiGreyWriter() { return NewRowEncodingWriter(NewSgiGreyRowEncoder); }
 
 }  // namespace licytex

@@ -6,6 +6,8 @@
 #include "engine/formats/EncodingWriter.h"
 #include "engine/formats/PackedPixel.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -234,27 +236,41 @@ void EncodeRow(std::span<const TColor32> row, TByteStream& out)
     }
 }
 
-TByteStream EncodeTga(const TBitmap32& raster)
-{
-    if (raster.Width() > kMaxDimension || raster.Height() > kMaxDimension)
-        throw EImageError("The picture is too large for a TGA file (at most 65535 pixels wide and high).");
-    TByteStream out;
-    PutU8(out, 0);  // no image ID
-    PutU8(out, 0);  // no colour map, although its fields below are filled
-    PutU8(out, kTrueColor | kRunLengthFlag);
-    PutU16LE(out, 0);
-    PutU16LE(out, kWrittenMapLength);
-    PutU8(out, kWrittenMapEntryBits);
-    PutU16LE(out, 0);  // origin on screen
-    PutU16LE(out, 0);
-    PutU16LE(out, std::uint16_t(raster.Width()));
-    PutU16LE(out, std::uint16_t(raster.Height()));
-    PutU8(out, kWrittenBitCount);
-    PutU8(out, kTopDownFlag);
-    for (int y = 0; y < raster.Height(); ++y)
-        EncodeRow(std::span(raster.ScanLine(y), std::size_t(raster.Width())), out);
-    return out;
-}
+// Run-length packets of 32-bit pixels, rows stored top down.
+class TTgaRowEncoder final : public TRowEncoder {
+public:
+    explicit TTgaRowEncoder(TSize size) : width_(std::size_t(size.Width))
+    {
+        if (size.Width > kMaxDimension || size.Height > kMaxDimension)
+            throw EImageError("The picture is too large for a TGA file (at most 65535 pixels wide and high).");
+        PutU8(out_, 0);  // no image ID
+        PutU8(out_, 0);  // no colour map, although its fields below are filled
+        PutU8(out_, kTrueColor | kRunLengthFlag);
+        PutU16LE(out_, 0);
+        PutU16LE(out_, kWrittenMapLength);
+        PutU8(out_, kWrittenMapEntryBits);
+        PutU16LE(out_, 0);  // origin on screen
+        PutU16LE(out_, 0);
+        PutU16LE(out_, std::uint16_t(size.Width));
+        PutU16LE(out_, std::uint16_t(size.Height));
+        PutU8(out_, kWrittenBitCount);
+        PutU8(out_, kTopDownFlag);
+    }
+
+    void WriteRows(const TColor32* rows, int count) override
+    {
+        for (int y = 0; y < count; ++y)
+            EncodeRow(std::span(rows + std::size_t(y) * width_, width_), out_);
+    }
+    std::size_t BytesWritten() const override { return out_.size(); }
+    TByteStream Finish() override { return std::move(out_); }
+
+private:
+    std::size_t width_;
+    TByteStream out_;
+};
+
+std::unique_ptr<TRowEncoder> NewTgaRowEncoder(TSize size) { return std::make_unique<TTgaRowEncoder>(size); }
 
 }  // namespace
 
@@ -276,6 +292,6 @@ TDecodedPicture ReadTga(std::span<const std::uint8_t> file)
     return decoded;
 }
 
-std::unique_ptr<TGraphic> NewTgaWriter() { return NewEncodingWriter(EncodeTga); }
+std::unique_ptr<TGraphic> NewTgaWriter() { return NewRowEncodingWriter(NewTgaRowEncoder); }
 
 }  // namespace licytex

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tiffio.h>
@@ -119,10 +122,10 @@ private:
     TIFF* tiff_ = nullptr;
 };
 
-bool DescribeRgb(TIFF* tiff, const TBitmap32& raster)
+bool DescribeRgb(TIFF* tiff, TSize size)
 {
-    return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(raster.Width())) &&
-           TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(raster.Height())) &&
+    return TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.Width)) &&
+           TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(size.Height)) &&
            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kSamplesPerPixel) &&
            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
@@ -142,33 +145,48 @@ void DropAlpha(const TColor32* pixels, int width, std::vector<std::uint8_t>& rgb
     }
 }
 
-bool WriteRows(TIFF* tiff, const TBitmap32& raster)
-{
-    std::vector<std::uint8_t> rgb(std::size_t(raster.Width()) * kSamplesPerPixel);
-    for (int y = 0; y < raster.Height(); ++y) {
-        DropAlpha(raster.ScanLine(y), raster.Width(), rgb);
-        if (TIFFWriteScanline(tiff, rgb.data(), std::uint32_t(y), 0) < 0)
-            return false;
-    }
-    return true;
-}
-
-TByteStream EncodeTiff(const TBitmap32& raster)
-{
-    if (raster.Empty())
-        throw EImageError("Cannot save a picture of zero width or height as a TIFF image.");
-    TTiffMemoryFile file;
+// Deflated RGB strips in a memory file that only grows, so its size so far is never more than the
+// finished file's. The directory comes last.
+class TTiffRowEncoder final : public TRowEncoder {
+public:
+    explicit TTiffRowEncoder(TSize size) : rgb_(std::size_t(size.Width) * kSamplesPerPixel)
     {
-        const TTiffWriter writer(file);
-        if (!DescribeRgb(writer.Handle(), raster) || !WriteRows(writer.Handle(), raster) ||
-            !TIFFWriteDirectory(writer.Handle()))
-            ThrowWriteError(file);
+        if (size.Width == 0 || size.Height == 0)
+            throw EImageError("Cannot save a picture of zero width or height as a TIFF image.");
+        writer_.emplace(file_);
+        if (!DescribeRgb(writer_->Handle(), size))
+            ThrowWriteError(file_);
     }
-    return std::move(file.Bytes);
-}
+
+    void WriteRows(const TColor32* rows, int count) override
+    {
+        const int width = int(rgb_.size() / kSamplesPerPixel);
+        for (int y = 0; y < count; ++y, ++nextRow_) {
+            DropAlpha(rows + std::size_t(y) * std::size_t(width), width, rgb_);
+            if (TIFFWriteScanline(writer_->Handle(), rgb_.data(), nextRow_, 0) < 0)
+                ThrowWriteError(file_);
+        }
+    }
+    std::size_t BytesWritten() const override { return file_.Bytes.size(); }
+    TByteStream Finish() override
+    {
+        if (!TIFFWriteDirectory(writer_->Handle()))
+            ThrowWriteError(file_);
+        writer_.reset();
+        return std::move(file_.Bytes);
+    }
+
+private:
+    TTiffMemoryFile file_;
+    std::optional<TTiffWriter> writer_;  // closed, and so complete, before the file is handed out
+    std::vector<std::uint8_t> rgb_;
+    std::uint32_t nextRow_ = 0;
+};
+
+std::unique_ptr<TRowEncoder> NewTiffRowEncoder(TSize size) { return std::make_unique<TTiffRowEncoder>(size); }
 
 }  // namespace
 
-std::unique_ptr<TGraphic> NewTiffWriter() { return NewEncodingWriter(EncodeTiff); }
+std::unique_ptr<TGraphic> NewTiffWriter() { return NewRowEncodingWriter(NewTiffRowEncoder); }
 
 }  // namespace licytex

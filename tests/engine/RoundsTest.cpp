@@ -1,4 +1,4 @@
-#include "engine/JpegRounds.h"
+#include "engine/Rounds.h"
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/FileFormatList.h"
@@ -52,14 +52,14 @@ std::string ReadError(const TByteStream& file)
 
 // The plain job decodes the whole source before any round: a round's own error comes only once the
 // source is decoded, and a decoding error comes first.
-TEST(JpegRounds, ARoundsErrorComesOnceTheSourceIsDecodedWhole)
+TEST(Rounds, ARoundsErrorComesOnceTheSourceIsDecodedWhole)
 {
     const TByteStream file = PhotoFile();
     TJpegDecoder decoder(file);
     TBitmap32 source;
     source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
-    TJpegRounds rounds(source, true, &decoder, sizes, 0);
+    TRounds rounds(source, true, &decoder, sizes, 0, FileFormatList().NewEncoder("x.jpg")->RowEncoders());
     const std::string message = RefusedSizeError();
     ASSERT_FALSE(message.empty());
     EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
@@ -67,7 +67,7 @@ TEST(JpegRounds, ARoundsErrorComesOnceTheSourceIsDecodedWhole)
     EXPECT_TRUE(test::SamePixels(source, ReadJpeg(file).Image));
 }
 
-TEST(JpegRounds, ADecodingErrorComesBeforeARoundsError)
+TEST(Rounds, ADecodingErrorComesBeforeARoundsError)
 {
     TByteStream file = PhotoFile();
     // A second start-of-image marker at the end: libjpeg fails once every row is decoded.
@@ -79,7 +79,7 @@ TEST(JpegRounds, ADecodingErrorComesBeforeARoundsError)
     TBitmap32 source;
     source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
-    TJpegRounds rounds(source, true, &decoder, sizes, 0);
+    TRounds rounds(source, true, &decoder, sizes, 0, FileFormatList().NewEncoder("x.jpg")->RowEncoders());
     EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
 }
 

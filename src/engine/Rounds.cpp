@@ -1,4 +1,4 @@
-#include "engine/JpegRounds.h"
+#include "engine/Rounds.h"
 
 #include "engine/Lanczos.h"
 
@@ -11,7 +11,7 @@ namespace licytex {
 namespace {
 
 // libjpeg compresses 16 rows at a time (its default 2×2 chroma sampling); a band of that height
-// adds one whole row of blocks to the file.
+// adds one whole row of blocks to a JPEG file. The other formats take rows in any count.
 constexpr int kBandRows = 16;
 // Rows decoded at a turn: short enough that the rounds waiting for them soon go on.
 constexpr int kDecodeRows = 16;
@@ -22,7 +22,7 @@ constexpr std::size_t kRoundsUnderWay = 3;
 
 }  // namespace
 
-struct TJpegRounds::TRound {
+struct TRounds::TRound {
     TSize Size;
     bool Started = false;
     bool Busy = false;  // a thread works on it
@@ -30,17 +30,18 @@ struct TJpegRounds::TRound {
     bool Fits = false;
     int NextRow = 0;
     std::unique_ptr<TLanczosResampler> Resampler;  // none at the source's own size
-    std::unique_ptr<TJpegCompressor> Compressor;
+    std::unique_ptr<TRowEncoder> Encoder;
     TBitmap32 Picture;
     TByteStream File;
 };
 
-TJpegRounds::TJpegRounds(TBitmap32& source, bool opaqueSource, TJpegDecoder* decoder, std::span<const TSize> sizes,
-                         std::size_t budget)
+TRounds::TRounds(TBitmap32& source, bool opaqueSource, TJpegDecoder* decoder, std::span<const TSize> sizes,
+                 std::size_t budget, TRowEncoderFactory rowEncoders)
     : source_(source),
       opaqueSource_(opaqueSource),
       decoder_(decoder),
       budget_(budget),
+      rowEncoders_(rowEncoders),
       rounds_(sizes.size()),
       rowsDecoded_(decoder ? decoder->RowsDecoded() : source.Height())
 {
@@ -48,9 +49,9 @@ TJpegRounds::TJpegRounds(TBitmap32& source, bool opaqueSource, TJpegDecoder* dec
         rounds_[i].Size = sizes[i];
 }
 
-TJpegRounds::~TJpegRounds() = default;
+TRounds::~TRounds() = default;
 
-std::optional<std::size_t> TJpegRounds::Run()
+std::optional<std::size_t> TRounds::Run()
 {
     {
         const std::jthread helper([this] { Work(); });
@@ -65,12 +66,12 @@ std::optional<std::size_t> TJpegRounds::Run()
     return fitting_;
 }
 
-TByteStream TJpegRounds::TakeFile() { return std::move(rounds_[fitting_.value()].File); }
+TByteStream TRounds::TakeFile() { return std::move(rounds_[fitting_.value()].File); }
 
-TBitmap32 TJpegRounds::TakePicture() { return std::move(rounds_[fitting_.value()].Picture); }
+TBitmap32 TRounds::TakePicture() { return std::move(rounds_[fitting_.value()].Picture); }
 
 // Takes the next task, does it unlocked, and records what came of it, until nothing is left.
-void TJpegRounds::Work()
+void TRounds::Work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -101,7 +102,7 @@ void TJpegRounds::Work()
 
 // Decoding comes first: the rounds that decide the result need the whole source. Then the rounds
 // from the earliest undecided one on, the earliest first. The task is claimed before the lock goes.
-TJpegRounds::TTask TJpegRounds::NextTask()
+TRounds::TTask TRounds::NextTask()
 {
     if (decodingError_ || roundError_ || Finished())
         return {TJob::Stop};
@@ -125,22 +126,22 @@ TJpegRounds::TTask TJpegRounds::NextTask()
         }
         if (SourceRowsNeeded(round) <= rowsDecoded_) {
             round.Busy = true;
-            return {TJob::CompressBand, i};
+            return {TJob::EncodeBand, i};
         }
     }
     return {TJob::Wait};
 }
 
 // Every round before the earliest one that fits is too large, or every round is.
-bool TJpegRounds::Finished() const { return open_ == rounds_.size() || open_ == fitting_; }
+bool TRounds::Finished() const { return open_ == rounds_.size() || open_ == fitting_; }
 
-int TJpegRounds::SourceRowsNeeded(const TRound& round) const
+int TRounds::SourceRowsNeeded(const TRound& round) const
 {
     const int count = std::min(kBandRows, round.Size.Height - round.NextRow);
     return round.Resampler ? round.Resampler->SourceRowsNeeded(round.NextRow, count) : round.NextRow + count;
 }
 
-TJpegRounds::TOutcome TJpegRounds::Perform(const TTask& task)
+TRounds::TOutcome TRounds::Perform(const TTask& task)
 {
     TRound& round = rounds_[task.Round];
     switch (task.Job) {
@@ -150,8 +151,8 @@ TJpegRounds::TOutcome TJpegRounds::Perform(const TTask& task)
     case TJob::StartRound:
         StartRound(round);
         break;
-    case TJob::CompressBand:
-        return CompressBand(round);
+    case TJob::EncodeBand:
+        return EncodeBand(round);
     case TJob::Wait:
     case TJob::Stop:
         break;
@@ -159,7 +160,7 @@ TJpegRounds::TOutcome TJpegRounds::Perform(const TTask& task)
     return TOutcome::GoesOn;
 }
 
-void TJpegRounds::StartRound(TRound& round) const
+void TRounds::StartRound(TRound& round) const
 {
     if (round.Size != TSize{source_.Width(), source_.Height()}) {
         // The rounds already share out the threads.
@@ -168,33 +169,33 @@ void TJpegRounds::StartRound(TRound& round) const
             TResampling{TInstructions::Fastest, opaqueSource_, /*SplitBands=*/false});
         round.Picture.SetSizeForOverwrite(round.Size.Width, round.Size.Height);
     }
-    round.Compressor = std::make_unique<TJpegCompressor>(round.Size.Width, round.Size.Height);
+    round.Encoder = rowEncoders_(round.Size);
 }
 
 // One more band of the round; a round that is decided lets go of what it no longer needs.
-TJpegRounds::TOutcome TJpegRounds::CompressBand(TRound& round) const
+TRounds::TOutcome TRounds::EncodeBand(TRound& round) const
 {
     const int y = round.NextRow;
     const int count = std::min(kBandRows, round.Size.Height - y);
     if (round.Resampler)
         round.Resampler->ResampleRows(y, count, round.Picture.ScanLine(y));
-    round.Compressor->WriteRows(round.Resampler ? round.Picture.ScanLine(y) : source_.ScanLine(y), count);
+    round.Encoder->WriteRows(round.Resampler ? round.Picture.ScanLine(y) : source_.ScanLine(y), count);
     round.NextRow += count;
     TOutcome outcome = TOutcome::GoesOn;
-    if (round.Compressor->BytesWritten() > budget_) {
+    if (round.Encoder->BytesWritten() > budget_) {
         outcome = TOutcome::TooLarge;
     } else if (round.NextRow == round.Size.Height) {
-        round.File = round.Compressor->Finish();
+        round.File = round.Encoder->Finish();
         outcome = round.File.size() > budget_ ? TOutcome::TooLarge : TOutcome::Fits;
     }
     if (outcome != TOutcome::GoesOn) {
         round.Resampler.reset();
-        round.Compressor.reset();
+        round.Encoder.reset();
     }
     return outcome;
 }
 
-void TJpegRounds::Complete(const TTask& task, TOutcome outcome)
+void TRounds::Complete(const TTask& task, TOutcome outcome)
 {
     TRound& round = rounds_[task.Round];
     switch (task.Job) {
@@ -206,7 +207,7 @@ void TJpegRounds::Complete(const TTask& task, TOutcome outcome)
         round.Started = true;
         round.Busy = false;
         break;
-    case TJob::CompressBand:
+    case TJob::EncodeBand:
         round.Busy = false;
         round.TooLarge = outcome == TOutcome::TooLarge;
         round.Fits = outcome == TOutcome::Fits;
@@ -223,7 +224,7 @@ void TJpegRounds::Complete(const TTask& task, TOutcome outcome)
     }
 }
 
-void TJpegRounds::FinishDecoding()
+void TRounds::FinishDecoding()
 {
     decoder_->DecodeRows(source_, source_.Height() - decoder_->RowsDecoded());
     decoder_->Finish();

@@ -4,6 +4,7 @@
 #include "engine/FileIO.h"
 #include "engine/SizeRules.h"
 #include "engine/formats/Jpeg.h"
+#include "engine/formats/RowEncoder.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,25 +17,26 @@
 
 namespace licytex {
 
-// The rounds of fitting a picture into a JPEG file of at most budget bytes. Each size of the
-// shrinking sequence is resampled from the source and compressed band by band, and given up as
-// soon as the file so far is larger than the budget: bytes are only ever added. The first size
-// whose whole file fits is the result.
+// The rounds of fitting a picture into a file of at most budget bytes, for a format written row by
+// row. Each size of the shrinking sequence is resampled from the source and encoded band by band,
+// and given up as soon as the file so far is larger than the budget: bytes are only ever added.
+// The first size whose whole file fits is the result.
 //
 // Two threads run the rounds side by side: the earliest rounds first, later ones ahead while the
 // earlier ones cannot go on, and none after a round that fits. Each round is decided exactly as on
 // its own, so the result is that of going through the rounds one by one. A source that is still
 // being decoded is decoded on the same threads, ahead of everything else, and each band of a round
 // waits until the source rows it is made from are decoded.
-class TJpegRounds {
+class TRounds {
 public:
     // sizes: the shrinking sequence, the source's own size first. decoder: what the source raster,
-    // already sized, is still to be decoded by, or none for a source decoded whole.
-    TJpegRounds(TBitmap32& source, bool opaqueSource, TJpegDecoder* decoder, std::span<const TSize> sizes,
-                std::size_t budget);
-    ~TJpegRounds();
-    TJpegRounds(const TJpegRounds&) = delete;
-    TJpegRounds& operator=(const TJpegRounds&) = delete;
+    // already sized, is still to be decoded by, or none for a source decoded whole. rowEncoders:
+    // the output format's, for pictures with pixels.
+    TRounds(TBitmap32& source, bool opaqueSource, TJpegDecoder* decoder, std::span<const TSize> sizes,
+            std::size_t budget, TRowEncoderFactory rowEncoders);
+    ~TRounds();
+    TRounds(const TRounds&) = delete;
+    TRounds& operator=(const TRounds&) = delete;
 
     // Runs the rounds and returns the index of the first size that fits, if any. The source is
     // decoded whole before it returns, and a decoding error is raised before any other.
@@ -46,7 +48,7 @@ public:
 
 private:
     struct TRound;
-    enum class TJob : std::uint8_t { Decode, StartRound, CompressBand, Wait, Stop };
+    enum class TJob : std::uint8_t { Decode, StartRound, EncodeBand, Wait, Stop };
     enum class TOutcome : std::uint8_t { GoesOn, TooLarge, Fits };
     struct TTask {
         TJob Job;
@@ -59,7 +61,7 @@ private:
     int SourceRowsNeeded(const TRound& round) const;
     TOutcome Perform(const TTask& task);
     void StartRound(TRound& round) const;
-    TOutcome CompressBand(TRound& round) const;
+    TOutcome EncodeBand(TRound& round) const;
     void Complete(const TTask& task, TOutcome outcome);
     void FinishDecoding();
 
@@ -67,6 +69,7 @@ private:
     const bool opaqueSource_;
     TJpegDecoder* const decoder_;
     const std::size_t budget_;
+    const TRowEncoderFactory rowEncoders_;
     std::vector<TRound> rounds_;
 
     // The rounds' flags and everything below are shared by the two threads and guarded by mutex_;
