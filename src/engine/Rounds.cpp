@@ -11,8 +11,11 @@ namespace licytex {
 namespace {
 
 // libjpeg compresses 16 rows at a time (its default 2×2 chroma sampling); a band of that height
-// adds one whole row of blocks to a JPEG file. The other formats take rows in any count.
+// adds one whole row of blocks to a JPEG file. Wide pictures take fewer rows a band, so that a round
+// is given up soon after its file passes the budget, which a few wide rows may do many times over
+// in a format that compresses little.
 constexpr int kBandRows = 16;
+constexpr int kBandPixels = 8192;
 // Rows decoded at a turn: short enough that the rounds waiting for them soon go on.
 constexpr int kDecodeRows = 16;
 // How many rounds, from the earliest undecided one on, may be under way at once: enough to keep
@@ -29,6 +32,7 @@ struct TRounds::TRound {
     bool TooLarge = false;
     bool Fits = false;
     int NextRow = 0;
+    int BandRows = kBandRows;
     std::unique_ptr<TLanczosResampler> Resampler;  // none at the source's own size
     std::unique_ptr<TRowEncoder> Encoder;
     TBitmap32 Picture;
@@ -137,7 +141,7 @@ bool TRounds::Finished() const { return open_ == rounds_.size() || open_ == fitt
 
 int TRounds::SourceRowsNeeded(const TRound& round) const
 {
-    const int count = std::min(kBandRows, round.Size.Height - round.NextRow);
+    const int count = std::min(round.BandRows, round.Size.Height - round.NextRow);
     return round.Resampler ? round.Resampler->SourceRowsNeeded(round.NextRow, count) : round.NextRow + count;
 }
 
@@ -170,13 +174,14 @@ void TRounds::StartRound(TRound& round) const
         round.Picture.SetSizeForOverwrite(round.Size.Width, round.Size.Height);
     }
     round.Encoder = rowEncoders_(round.Size);
+    round.BandRows = std::clamp(kBandPixels / round.Size.Width, 1, kBandRows);
 }
 
 // One more band of the round; a round that is decided lets go of what it no longer needs.
 TRounds::TOutcome TRounds::EncodeBand(TRound& round) const
 {
     const int y = round.NextRow;
-    const int count = std::min(kBandRows, round.Size.Height - y);
+    const int count = std::min(round.BandRows, round.Size.Height - y);
     if (round.Resampler)
         round.Resampler->ResampleRows(y, count, round.Picture.ScanLine(y));
     round.Encoder->WriteRows(round.Resampler ? round.Picture.ScanLine(y) : source_.ScanLine(y), count);
