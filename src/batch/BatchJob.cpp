@@ -4,6 +4,8 @@
 #include "engine/FileIO.h"
 #include "engine/ImageError.h"
 
+#include <filesystem>
+
 namespace licytex {
 
 int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
@@ -31,13 +33,20 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
     job.SetWatermarkBeforeResize(watermark.BeforeResize);
 }
 
+std::optional<std::string> DestinationProblem(const TNamingOptions& naming)
+{
+    if (std::optional<std::string> problem = NamingProblem(naming))
+        return problem;
+    if (!naming.SaveToSourceFolder && naming.Folder.empty())
+        return "Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
+               "zapisuj obrazy w folderze źródłowym.";
+    return std::nullopt;
+}
+
 void ComputeJob(TImageProcessor& job, const TBatchSettings& settings)
 {
-    if (const std::optional<std::string> problem = NamingProblem(settings.Naming))
+    if (const std::optional<std::string> problem = DestinationProblem(settings.Naming))
         throw EImageError(*problem);
-    if (!settings.Naming.SaveToSourceFolder && settings.Naming.Folder.empty())
-        throw EImageError("Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w folderze:\" albo "
-                          "zapisuj obrazy w folderze źródłowym.");
     job.Compute();
 }
 
@@ -45,6 +54,19 @@ void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
 {
     ComputeJob(job, settings);
     job.Write();
+}
+
+void WriteComputedFile(const TImageProcessor& job, const TByteStream& file)
+{
+    const std::string path = job.OutputPath();
+    const std::size_t separator = path.rfind(kPathSeparator);
+    if (separator == std::string::npos)
+        throw EImageError("Unable to create directory");
+    // A failure shows when the file is written.
+    std::error_code ignored;
+    if (separator > 0)
+        std::filesystem::create_directories(path.substr(0, separator), ignored);
+    WriteFileReplacing(path, file);
 }
 
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)
@@ -83,10 +105,11 @@ std::string StartedLine(const std::string& sourceFile)
     return "Konwersja: " + Printable(FileNameOf(sourceFile)) + "...";
 }
 
-std::string FinishedLine(const TImageProcessor& job)
+std::string FinishedLine(const TImageProcessor& job) { return FinishedLine(job.ResultWidth(), job.ResultHeight()); }
+
+std::string FinishedLine(int width, int height)
 {
-    return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(job.ResultWidth()) + "x" +
-           std::to_string(job.ResultHeight());
+    return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 std::string FailedLine(const std::string& message) { return "Błąd:" + message; }

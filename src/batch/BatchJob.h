@@ -21,6 +21,8 @@ struct TWatermarkSettings {
     int LogoAlpha = 128;             // of 255
     std::optional<TColor> KeyColor;  // the logo's colour that turns transparent
     TWatermarkLocation Location = wlTopLeft;
+
+    bool operator==(const TWatermarkSettings&) const = default;
 };
 
 // What every picture of a run shares; the defaults are those of the wizard's first start.
@@ -31,6 +33,8 @@ struct TBatchSettings {
     int MaxHeight = 400;
     bool RescaleToFit = true;
     TWatermarkSettings Watermark;
+
+    bool operator==(const TBatchSettings&) const = default;
 };
 
 // One picture of a run with its own choices.
@@ -38,6 +42,8 @@ struct TBatchRow {
     std::string FilePath;
     std::int32_t TargetSize = 50000;
     bool Watermark = false;
+
+    bool operator==(const TBatchRow&) const = default;
 };
 
 // The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
@@ -47,11 +53,18 @@ int LogoAlphaOfLevel(int levelPercent);
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date);
 
-// Works the configured job's file out without writing it. A folder destination without a folder, or a
-// custom name that could leave the folder, fails as a picture error, as it would when writing there.
+// Why no file can be written under these names: a folder destination without a folder, or a custom name
+// that could leave the folder. None when files can be.
+std::optional<std::string> DestinationProblem(const TNamingOptions& naming);
+
+// Works the configured job's file out without writing it. A DestinationProblem fails as a picture error, as
+// it would when writing there.
 void ComputeJob(TImageProcessor& job, const TBatchSettings& settings);
 // ComputeJob, then writes the file.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
+// Writes a file worked out earlier for the same picture and options where the configured job writes its own,
+// as its Write does.
+void WriteComputedFile(const TImageProcessor& job, const TByteStream& file);
 
 // Whether the configured job would write over its own source file.
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
@@ -59,7 +72,8 @@ bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
 // The conversion log's lines for one picture.
 std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>...", control characters escaped
 std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"
-std::string FailedLine(const std::string& message);      // "Błąd:<message>"
-inline constexpr char kPictureSeparatorLine[] = "\r";    // ends a converted picture's entry
+std::string FinishedLine(int width, int height);
+std::string FailedLine(const std::string& message);    // "Błąd:<message>"
+inline constexpr char kPictureSeparatorLine[] = "\r";  // ends a converted picture's entry
 
 }  // namespace licytex

@@ -18,6 +18,8 @@ struct TNamingOptions {
     bool SaveToSourceFolder = true;
     std::string Folder;  // used exactly as typed
     std::string CustomName;
+
+    bool operator==(const TNamingOptions&) const = default;
 };
 
 // The output path before the image job replaces its extension. rowNumber counts from 1;

@@ -8,9 +8,12 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QStandardItemModel>
 
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so it is called from the global one.
@@ -67,6 +70,7 @@ TConfigurationPage::TConfigurationPage(TDialogs& dialogs, QWidget* parent)
     AddBrowseButton(*ui_->deFolder, QStyle::SP_DirOpenIcon, &TConfigurationPage::deFolderSubEditButton0Click);
     AddBrowseButton(*ui_->ceLogo, QStyle::SP_DialogOpenButton, &TConfigurationPage::ceLogoSubEditButton0Click);
     ConnectEnablingHandlers();
+    ConnectOptionsChanged();
     ApplyEnablingRules();
     new TDisabledRowClicks(*ui_->cbFileExtensions->view());
 }
@@ -133,6 +137,22 @@ void TConfigurationPage::ConnectEnablingHandlers()
     RunOnToggle({ui_->rgNoChange, ui_->rgRescale}, &TConfigurationPage::rgRescaleClick);
     RunOnToggle({ui_->rbWaterNapis, ui_->rbWaterLogo}, &TConfigurationPage::rbWaterNapisClick);
     RunOnToggle({ui_->cbxTransparent}, &TConfigurationPage::cbxTransparentClick);
+}
+
+void TConfigurationPage::ConnectOptionsChanged()
+{
+    // Every control, so that an option added later cannot be missed.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &TConfigurationPage::OptionsChanged);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textChanged, this, &TConfigurationPage::OptionsChanged);
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        connect(list, &QComboBox::currentIndexChanged, this, &TConfigurationPage::OptionsChanged);
+        // A colour chosen in the dialog may keep the list's index.
+        connect(list, &QComboBox::activated, this, &TConfigurationPage::OptionsChanged);
+    }
+    for (QSpinBox* box : findChildren<QSpinBox*>())
+        connect(box, &QSpinBox::valueChanged, this, &TConfigurationPage::OptionsChanged);
 }
 
 void TConfigurationPage::RunOnToggle(std::initializer_list<QAbstractButton*> buttons, THandler handler)

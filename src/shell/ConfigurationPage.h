@@ -38,6 +38,10 @@ public:
     // The options of a run as the controls show them now.
     TBatchSettings BatchSettings() const;
 
+signals:
+    // A control changed; BatchSettings may tell other options now.
+    void OptionsChanged();
+
 private:
     using THandler = void (TConfigurationPage::*)();
 
@@ -45,6 +49,7 @@ private:
     void SetIntroPictures();
     void AddBrowseButton(QLineEdit& edit, QStyle::StandardPixmap icon, THandler handler);
     void ConnectEnablingHandlers();
+    void ConnectOptionsChanged();
     void RunOnToggle(std::initializer_list<QAbstractButton*> buttons, THandler handler);
 
     void cbxSaveToOrigLocationClick();

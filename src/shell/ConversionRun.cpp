@@ -1,6 +1,7 @@
 #include "shell/ConversionRun.h"
 
 #include "engine/ImageProcessor.h"
+#include "shell/ResultStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -10,15 +11,30 @@
 namespace licytex {
 namespace {
 
-TJobOutcome RunJob(const std::shared_ptr<TImageProcessor>& job, const TBatchSettings& settings)
+// Whatever goes wrong with one picture, the run goes on with the next.
+TJobOutcome Outcome(const auto& convert)
 {
     try {
-        ExecuteJob(*job, settings);
-        return {{FinishedLine(*job), kPictureSeparatorLine}, true};
+        return {{convert(), kPictureSeparatorLine}, true};
     } catch (const std::exception& error) {
-        // Whatever went wrong with one picture, the run goes on with the next.
         return {{FailedLine(error.what())}, false};
     }
+}
+
+TJobOutcome RunJob(const std::shared_ptr<TImageProcessor>& job, const TBatchSettings& settings)
+{
+    return Outcome([&] {
+        ExecuteJob(*job, settings);
+        return FinishedLine(*job);
+    });
+}
+
+TJobOutcome WriteKeptFile(const std::shared_ptr<TImageProcessor>& job, const TPictureResult& kept)
+{
+    return Outcome([&] {
+        WriteComputedFile(*job, *kept.File);
+        return FinishedLine(kept.Width, kept.Height);
+    });
 }
 
 }  // namespace
@@ -28,12 +44,21 @@ std::string StoppedLine(int skippedPictures)
     return "Konwersja przerwana przez użytkownika. Pominięte obrazy: " + std::to_string(skippedPictures) + ".";
 }
 
-TConversionRun::TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, QSize resultView, QSize screen,
-                               QObject* parent)
-    : QObject(parent), rows_(std::move(rows)), settings_(std::move(settings)), resultView_(resultView), screen_(screen)
+TConversionRun::TConversionRun(std::vector<TBatchRow> rows, TSettingsSource settings, const TResultStore& results,
+                               QSize resultView, QSize screen, QObject* parent)
+    : QObject(parent),
+      rows_(std::move(rows)),
+      settings_(std::move(settings)),
+      results_(results),
+      resultView_(resultView),
+      screen_(screen)
 {
     connect(&source_, &QFutureWatcher<TShownPicture>::finished, this, &TConversionRun::SourceDecoded);
     connect(&job_, &QFutureWatcher<TJobOutcome>::finished, this, &TConversionRun::JobDone);
+    connect(&results_, &TResultStore::Ready, this, [this] {
+        if (awaitingResult_)
+            Convert();
+    });
 }
 
 TConversionRun::~TConversionRun()
@@ -83,9 +108,27 @@ void TConversionRun::SourceDecoded()
         EndPicture(false);
         return;
     }
+    Convert();
+}
+
+void TConversionRun::Convert()
+{
+    const TBatchRow& row = rows_[current_];
     const TBatchSettings settings = settings_();
+    // Looked up now, so that a source an earlier picture of this run has written over is worked out anew.
+    const TResultKey key = ResultKeyOf(row, settings);
+    // Working it out here as well would only take twice the time.
+    awaitingResult_ = results_.IsUnderWay(key);
+    if (awaitingResult_)
+        return;
     auto job = std::make_shared<TImageProcessor>();
-    ConfigureProcessor(*job, settings, row, number, TodayAsIsoDate());
+    ConfigureProcessor(*job, settings, row, int(current_) + 1, TodayAsIsoDate());
+    const TPictureResult* kept = results_.Find(key);
+    if (kept && kept->File) {
+        job_.setFuture(QtConcurrent::run(WriteKeptFile, job, *kept));
+        return;
+    }
+    ++workedOut_;
     job_.setFuture(QtConcurrent::run(RunJob, job, settings));
 }
 

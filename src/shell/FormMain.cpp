@@ -4,6 +4,7 @@
 #include "shell/ConfigurationPage.h"
 #include "shell/ConversionRun.h"
 #include "shell/PreviewLoader.h"
+#include "shell/ResultStore.h"
 #include "shell/Theme.h"
 #include "ui_ConfigurationPage.h"
 #include "ui_FormMain.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QSplitter>
+#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -82,6 +84,9 @@ void TfrmMain::ConnectHandlers()
     ConnectImageListHandlers();
     previewLoader_ = new TPreviewLoader(this);
     connect(previewLoader_, &TPreviewLoader::Loaded, this, &TfrmMain::PreviewLoaded);
+    results_ = new TResultStore(QThread::idealThreadCount(), TResultStore::kKeptFileBytes, this);
+    connect(results_, &TResultStore::Ready, this, &TfrmMain::RefreshResults);
+    connect(configurationPage_, &TConfigurationPage::OptionsChanged, this, &TfrmMain::RefreshResults);
 }
 
 void TfrmMain::FormCreate()
@@ -127,6 +132,14 @@ void TfrmMain::btnAboutClick()
         hold.emplace(*run_);
     TfrmAbout about(openUrl_, this);
     about.exec();
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    // Back from another program, which may have changed a picture.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshResults();
+    QWidget::changeEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

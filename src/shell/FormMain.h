@@ -28,6 +28,7 @@ class TConfigurationPage;
 class TConversionRun;
 class TImageListItem;
 class TPreviewLoader;
+class TResultStore;
 
 // The program's window: a four-page wizard (welcome, images, configuration, conversion) under a
 // fixed header, its pages changed only with the footer's Back and Next.
@@ -55,8 +56,11 @@ public:
     bool IsConverting() const { return run_ != nullptr; }
     // The preview is decoding the selected row's picture.
     bool IsPreviewLoading() const;
+    // What works the "Wynik" column out and keeps the files for the run.
+    const TResultStore& Results() const { return *results_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -107,6 +111,7 @@ private:
     void PreviewLoaded(const QString& path, const TShownPicture& picture);
     void UpdateSummary();
     void UpdateRowFee(QTreeWidgetItem* row);
+    void RefreshResults();
     TImageListItem* AppendRow(const QString& path, bool showFullPath);
     TImageListItem* SelectedRow() const;
     TImageListItem* Row(int index) const;
@@ -121,6 +126,7 @@ private:
     TImagePageControls imagePage_{};
     TConversionRun* run_ = nullptr;  // while a run is going on
     TPreviewLoader* previewLoader_ = nullptr;
+    TResultStore* results_ = nullptr;
     bool closeRequested_ = false;  // the window was closed during the run, which ends the program after it
     bool rowsChanging_ = false;    // a command is reshaping the list; it refreshes the selection once at its end
     struct TPreviewedFile {

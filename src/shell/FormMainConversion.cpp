@@ -57,8 +57,8 @@ void TfrmMain::RunConversion()
     ui_->ProgressBar1->setValue(0);
     ui_->Memo2->clear();
     run_ = new TConversionRun(
-        std::move(rows), [this] { return configurationPage_->BatchSettings(); }, ViewPixels(*ui_->resultImage),
-        ScreenPixels(*ui_->resultImage), this);
+        std::move(rows), [this] { return configurationPage_->BatchSettings(); }, *results_,
+        ViewPixels(*ui_->resultImage), ScreenPixels(*ui_->resultImage), this);
     connect(run_, &TConversionRun::PictureShown, this, &TfrmMain::ShowRunPicture);
     connect(run_, &TConversionRun::Logged, this, &TfrmMain::Log);
     connect(run_, &TConversionRun::Finished, this, &TfrmMain::ConversionFinished);

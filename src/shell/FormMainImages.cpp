@@ -3,8 +3,11 @@
 
 #include "engine/formats/FileFormatList.h"
 #include "imagelist/Fees.h"
+#include "shell/ConfigurationPage.h"
 #include "shell/ImageListItem.h"
 #include "shell/PreviewLoader.h"
+#include "shell/ResultCell.h"
+#include "shell/ResultStore.h"
 #include "ui_FormMain.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@ constexpr int kSizeColumn = 2;
 constexpr int kThumbnailColumn = 3;
 constexpr int kFeeColumn = 4;
 constexpr int kWatermarkColumn = 5;
+constexpr int kResultColumn = 6;
 constexpr int kListingPictureLimit = 8;
 constexpr int kBytesPerTargetKB = 1000;
 
@@ -214,6 +218,7 @@ void TfrmMain::cbFileSizeItemClick(int index)
         item->setText(kSizeColumn, kilobytes + QStringLiteral(" kB"));
     }
     UpdateSummary();
+    RefreshResults();
 }
 
 void TfrmMain::acMiniaturkaExecute()
@@ -240,6 +245,7 @@ void TfrmMain::actWatermarkExecute()
         row.Watermark = !row.Watermark;
         item->setText(kWatermarkColumn, MarkText(row.Watermark));
     }
+    RefreshResults();
 }
 
 void TfrmMain::actLeftExecute() { RotateSelectedPicture(TQuarterTurn::Left); }
@@ -279,6 +285,7 @@ void TfrmMain::UpdateSelection()
     ui_->acUp->setEnabled(selected && index > 0);
     ui_->acDown->setEnabled(selected && index < count - 1);
     RefreshPreview();
+    RefreshResults();
     if (selected)
         imagePage_.cbFileSize->setCurrentText(SizeText(selected->Row.TargetSize));
     PageControl1ActiveTabChange(ui_->PageControl1->currentIndex());
@@ -329,6 +336,30 @@ void TfrmMain::UpdateRowFee(QTreeWidgetItem* row)
 {
     const bool first = ui_->lvFiles->indexOfTopLevelItem(row) == 0;
     row->setText(kFeeColumn, Money(RowFee(static_cast<TImageListItem*>(row)->Row, first)));
+}
+
+// Every change that can change a row's file comes through here: its size or mark, a rotation, the rows
+// moving (the selected row's result goes first), the options, the window coming back into use.
+void TfrmMain::RefreshResults()
+{
+    const TBatchSettings settings = configurationPage_->BatchSettings();
+    const std::string date = TodayAsIsoDate();
+    const TImageListItem* selected = SelectedRow();
+    const std::vector<TBatchRow> rows = BatchRows();
+    std::vector<TResultRequest> requests;
+    std::optional<TResultKey> first;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        TImageListItem& item = *Row(i);
+        const TBatchRow& row = rows[i];
+        requests.push_back({ResultKeyOf(row, settings), settings, i + 1, date});
+        if (&item == selected)
+            first = requests.back().Key;
+        const TResultCell cell = ResultCell(results_->Find(requests.back().Key), row.TargetSize);
+        item.setText(kResultColumn, cell.Text);
+        const QString path = QString::fromStdString(row.FilePath);
+        item.setToolTip(kResultColumn, cell.Note.isEmpty() ? path : path + QLatin1Char('\n') + cell.Note);
+    }
+    results_->Want(requests, first);
 }
 
 }  // namespace licytex

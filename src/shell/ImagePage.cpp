@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace licytex {
@@ -21,13 +22,30 @@ struct TColumn {
     Qt::Alignment Alignment;
 };
 
+// Narrower than the headers' first design, so that the result column fits the window's list beside a
+// vertical scroll bar.
 constexpr TColumn kColumns[] = {
-    {30, Qt::AlignLeft},    {220, Qt::AlignLeft}, {140, Qt::AlignHCenter},
-    {80, Qt::AlignHCenter}, {80, Qt::AlignLeft},  {90, Qt::AlignHCenter},
+    {30, Qt::AlignLeft}, {185, Qt::AlignLeft},   {120, Qt::AlignHCenter}, {70, Qt::AlignHCenter},
+    {65, Qt::AlignLeft}, {75, Qt::AlignHCenter}, {115, Qt::AlignLeft},
+};
+
+// The result column's reasons read from their start; names keep the middle elision the list has.
+class TElidedAtTheEnd final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
 };
 
 void SetUpColumns(QTreeWidget& list)
 {
+    const int resultColumn = int(std::size(kColumns)) - 1;
+    list.setItemDelegateForColumn(resultColumn, new TElidedAtTheEnd(&list));
     for (int column = 0; column < int(std::size(kColumns)); ++column) {
         list.setColumnWidth(column, kColumns[column].Width);
         list.headerItem()->setTextAlignment(column, kColumns[column].Alignment | Qt::AlignVCenter);

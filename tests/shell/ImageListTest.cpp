@@ -156,8 +156,8 @@ TEST_F(ImageList, CommandsCaptionsAndPlaces)
         widths.append(lvFiles.columnWidth(column));
     }
     EXPECT_EQ(headers.join(QLatin1Char(',')),
-              QStringLiteral("#,Nazwa pliku,Rozmiar oczekiwany,Miniaturka,Opłata,Znak wodny"));
-    EXPECT_EQ(widths, (QList<int>{30, 220, 140, 80, 80, 90}));
+              QStringLiteral("#,Nazwa pliku,Rozmiar oczekiwany,Miniaturka,Opłata,Znak wodny,Wynik"));
+    EXPECT_EQ(widths, (QList<int>{30, 185, 120, 70, 65, 75, 115}));
     EXPECT_EQ(lvFiles.selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(lvFiles.editTriggers(), QAbstractItemView::NoEditTriggers);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -38,8 +39,12 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     if (!x.Available())
         GTEST_SKIP() << "Xvfb is not installed";
     test::TTempDir folder;
+    // The wizard works the pictures out in the background, as many at a time as there are processors, and
+    // the run writes those it has already worked out at once: twice as many pictures leave the run work of
+    // its own when the window is closed.
+    const int count = 2 * int(std::max(std::thread::hardware_concurrency(), 1u)) + 2;
     QStringList pictures;
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= count; ++i) {
         // Noise takes many rounds to fit, so that a run lasts long enough to be closed.
         const std::string path = folder.File("p" + std::to_string(i) + ".jpg");
         test::WritePicture(test::Opaque(test::PatternBitmap(2400, 1800, i)), path);
@@ -77,17 +82,17 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     EXPECT_EQ(wizard.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(wizard.exitCode(), 0) << wizard.readAllStandardError().toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder.File("config/LicytexResizer/LicytexResizer.ini")));
-    // The close may come while picture 1 is still finishing or once picture 2 is under way: either way that
+    // The close may come while a picture is still finishing or once the next is under way: either way that
     // picture is written whole and no later one is started.
     int written = 0;
-    while (written < 4 && std::filesystem::exists(output(written + 1)))
+    while (written < count && std::filesystem::exists(output(written + 1)))
         ++written;
-    EXPECT_LT(written, 4) << "the run stops after the picture under way";
+    EXPECT_LT(written, count) << "the run stops after the picture under way";
     for (int number = 1; number <= written; ++number) {
         TBitmap32 picture;
         EXPECT_NO_THROW(FileFormatList().LoadRaster(output(number), picture)) << number;
     }
-    for (int number = written + 1; number <= 4; ++number)
+    for (int number = written + 1; number <= count; ++number)
         EXPECT_FALSE(std::filesystem::exists(output(number))) << number;
 }
 
