@@ -58,6 +58,7 @@ TPictureResult WorkOutResult(const TResultRequest& request)
         ComputeJob(job, request.Settings);
         result.Width = job.ResultWidth();
         result.Height = job.ResultHeight();
+        result.FileBytes = job.ResultFile().size();
         result.File = std::make_shared<const TByteStream>(job.ResultFile());
         result.LargestSize = HasLargestSize(request, {result.Width, result.Height});
     } catch (const std::exception& error) {

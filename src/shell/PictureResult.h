@@ -3,6 +3,7 @@
 #include "batch/BatchJob.h"
 #include "engine/FileIO.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,8 +48,9 @@ struct TPictureResult {
     std::optional<std::string> Error;  // why the picture cannot be converted
     int Width = 0;
     int Height = 0;
-    std::shared_ptr<const TByteStream> File;
-    bool LargestSize = false;  // no larger budget could give another file
+    std::size_t FileBytes = 0;
+    std::shared_ptr<const TByteStream> File;  // none once let go to keep the store's memory bounded
+    bool LargestSize = false;                 // no larger budget could give another file
 };
 
 // Runs the row's job as a run would, without writing its file.

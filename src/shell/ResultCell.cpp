@@ -39,10 +39,8 @@ TResultCell ResultCell(const TPictureResult* result, std::int32_t targetSize)
         line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return {QStringLiteral("błąd: ") + line, reason};
     }
-    const QString text = QStringLiteral("%1×%2, %3 kB")
-                             .arg(result->Width)
-                             .arg(result->Height)
-                             .arg(KilobytesOf(result->File ? result->File->size() : 0));
+    const QString text =
+        QStringLiteral("%1×%2, %3 kB").arg(result->Width).arg(result->Height).arg(KilobytesOf(result->FileBytes));
     return {text, result->LargestSize ? LargerBudgetsNote(targetSize) : QString()};
 }
 

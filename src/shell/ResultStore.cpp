@@ -87,12 +87,13 @@ void TResultStore::Finished(const TResultKey& key, const TPictureResult& result)
 
 void TResultStore::Keep(const TResultKey& key, const TPictureResult& result)
 {
-    const auto bytesOf = [](const TPictureResult& kept) { return kept.File ? kept.File->size() : 0; };
     kept_.push_back({key, result});
-    keptBytes_ += bytesOf(result);
-    while (keptBytes_ > keptFileBytes_) {
-        keptBytes_ -= bytesOf(kept_.front().Result);
-        kept_.pop_front();
+    keptBytes_ += result.FileBytes;
+    for (; keptBytes_ > keptFileBytes_; ++oldestFile_) {
+        TPictureResult& oldest = kept_[oldestFile_].Result;
+        if (oldest.File)
+            keptBytes_ -= oldest.FileBytes;
+        oldest.File.reset();
     }
 }
 

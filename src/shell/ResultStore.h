@@ -20,7 +20,8 @@ class TResultStore : public QObject {
     Q_OBJECT
 
 public:
-    // The encoded files kept together; the oldest results go first beyond it.
+    // The encoded files kept together; beyond it the oldest files are let go, while their results are
+    // still shown (a run works such a picture out again).
     static constexpr std::size_t kKeptFileBytes = 64'000'000;
 
     TResultStore(int simultaneousJobs, std::size_t keptFileBytes = kKeptFileBytes, QObject* parent = nullptr);
@@ -31,7 +32,7 @@ public:
     // and those under way are dropped when they finish.
     void Want(const std::vector<TResultRequest>& requests, const std::optional<TResultKey>& first);
 
-    // The kept result for key; nullptr while it is not worked out.
+    // The result for key; nullptr while it is not worked out.
     const TPictureResult* Find(const TResultKey& key) const;
 
     // The key's result is being worked out now.
@@ -70,6 +71,7 @@ private:
     std::vector<TResultKey> underWay_;
     std::deque<TKept> kept_;  // oldest first
     std::size_t keptBytes_ = 0;
+    std::size_t oldestFile_ = 0;  // in kept_: those before it have let their files go
     std::uint64_t nextOrder_ = 0;
     int jobsRun_ = 0;
 };

@@ -178,7 +178,7 @@ TEST_P(ResultColumnRecomputes, OnlyWhatAChangeAffects)
         EXPECT_EQ(Cell(row++), QStringLiteral("%1×%2, %3 kB")
                                    .arg(result->Width)
                                    .arg(result->Height)
-                                   .arg((result->File->size() + 999) / 1000));
+                                   .arg((result->FileBytes + 999) / 1000));
     }
 }
 

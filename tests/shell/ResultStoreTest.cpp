@@ -175,20 +175,24 @@ TEST_F(ResultStore, TheSelectedRowGoesFirstThenTheLatestWanted)
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3, 0}));
 }
 
-TEST_F(ResultStore, TheOldestResultsGoBeyondTheKeptBytes)
+TEST_F(ResultStore, TheOldestFilesAreLetGoBeyondTheKeptBytesAndTheirResultsStay)
 {
     std::vector<TBatchRow> rows;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
         rows.push_back({Picture(name, 60, 40), 50000, false});  // the same picture three times
     const std::vector<TResultRequest> requests = Requests(rows);
-    const std::size_t fileBytes = WorkOutResult(requests[0]).File->size();
+    const std::size_t fileBytes = WorkOutResult(requests[0]).FileBytes;
     TResultStore store(1, 2 * fileBytes);
     store.Want(requests, std::nullopt);
     WaitUntilIdle(store);
 
-    EXPECT_EQ(store.Find(requests[0].Key), nullptr);  // worked out first
-    EXPECT_NE(store.Find(requests[1].Key), nullptr);
-    EXPECT_NE(store.Find(requests[2].Key), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        const TPictureResult* result = store.Find(requests[i].Key);
+        ASSERT_NE(result, nullptr) << i;
+        EXPECT_EQ(result->FileBytes, fileBytes) << i;
+        EXPECT_EQ(result->File != nullptr, i > 0) << i << ": the first worked out is let go";
+    }
+    EXPECT_EQ(Run(rows, store, "out").WorkedOut, 1);
 }
 
 }  // namespace
