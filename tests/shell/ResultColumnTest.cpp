@@ -123,6 +123,7 @@ TEST_P(ResultColumnShowsWhatARunWrites, ForEveryRow)
     AddRow(Picture("c.bmp", 640, 480), 200, true);
     AddRow(Picture("d.bmp", 500, 250), 50, false);
     AddRow(broken, 50, false);
+    EXPECT_EQ(Cells(), QStringList(5, QStringLiteral("…"))) << "results come through the event loop";
     WaitForResults();
     const QStringList cells = Cells();
     const int jobs = Jobs();
