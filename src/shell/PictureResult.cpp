@@ -2,7 +2,9 @@
 
 #include "engine/ImageProcessor.h"
 #include "engine/formats/FileFormatList.h"
+#include "imagelist/ImageRow.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -60,7 +62,9 @@ TPictureResult WorkOutResult(const TResultRequest& request)
         result.Height = job.ResultHeight();
         result.FileBytes = job.ResultFile().size();
         result.File = std::make_shared<const TByteStream>(job.ResultFile());
-        result.LargestSize = HasLargestSize(request, {result.Width, result.Height});
+        // The largest budget has none above it to compare with.
+        const bool largerBudgets = request.Key.Row.TargetSize < std::ranges::max(kTargetSizes);
+        result.LargestSize = largerBudgets && HasLargestSize(request, {result.Width, result.Height});
     } catch (const std::exception& error) {
         // A picture that cannot be converted shows why instead of its result.
         result.Error = error.what();

@@ -50,7 +50,7 @@ struct TPictureResult {
     int Height = 0;
     std::size_t FileBytes = 0;
     std::shared_ptr<const TByteStream> File;  // none once let go to keep the store's memory bounded
-    bool LargestSize = false;                 // no larger budget could give another file
+    bool LargestSize = false;                 // a larger budget of the list's could give no other file
 };
 
 // Runs the row's job as a run would, without writing its file.
