@@ -4,8 +4,6 @@
 #include "engine/FileIO.h"
 #include "engine/ImageError.h"
 
-#include <filesystem>
-
 namespace licytex {
 
 int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
@@ -54,19 +52,6 @@ void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
 {
     ComputeJob(job, settings);
     job.Write();
-}
-
-void WriteComputedFile(const TImageProcessor& job, const TByteStream& file)
-{
-    const std::string path = job.OutputPath();
-    const std::size_t separator = path.rfind(kPathSeparator);
-    if (separator == std::string::npos)
-        throw EImageError("Unable to create directory");
-    // A failure shows when the file is written.
-    std::error_code ignored;
-    if (separator > 0)
-        std::filesystem::create_directories(path.substr(0, separator), ignored);
-    WriteFileReplacing(path, file);
 }
 
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)

@@ -62,9 +62,6 @@ std::optional<std::string> DestinationProblem(const TNamingOptions& naming);
 void ComputeJob(TImageProcessor& job, const TBatchSettings& settings);
 // ComputeJob, then writes the file.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
-// Writes a file worked out earlier for the same picture and options where the configured job writes its own,
-// as its Write does.
-void WriteComputedFile(const TImageProcessor& job, const TByteStream& file);
 
 // Whether the configured job would write over its own source file.
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);

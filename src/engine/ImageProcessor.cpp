@@ -105,10 +105,10 @@ void TImageProcessor::Process()
     resultFile_ = std::move(run.file);
 }
 
-void TImageProcessor::Write() const
+void TImageProcessor::WriteFile(const TByteStream& file) const
 {
     CreateTargetFolder();
-    WriteFileReplacing(OutputPath(), resultFile_);
+    WriteFileReplacing(OutputPath(), file);
 }
 
 // A JPEG source fitted into a format written row by row is decoded while the first rounds already

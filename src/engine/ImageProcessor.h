@@ -74,7 +74,9 @@ public:
     // Works the output file out, reading the source and the logo but touching no file.
     void Compute();
     // Writes the computed file to OutputPath(), creating its folder.
-    void Write() const;
+    void Write() const { WriteFile(resultFile_); }
+    // Writes a file computed earlier for the same picture and options as Write would write it.
+    void WriteFile(const TByteStream& file) const;
     // The computed file's bytes.
     const TByteStream& ResultFile() const { return resultFile_; }
 

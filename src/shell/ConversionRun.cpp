@@ -32,7 +32,7 @@ TJobOutcome RunJob(const std::shared_ptr<TImageProcessor>& job, const TBatchSett
 TJobOutcome WriteKeptFile(const std::shared_ptr<TImageProcessor>& job, const TPictureResult& kept)
 {
     return Outcome([&] {
-        WriteComputedFile(*job, *kept.File);
+        job->WriteFile(*kept.File);
         return FinishedLine(kept.Width, kept.Height);
     });
 }
