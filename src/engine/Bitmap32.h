@@ -1,11 +1,10 @@
 #pragma once
 
 #include "engine/Color32.h"
+#include "engine/RasterMemory.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
 namespace licytex {
@@ -50,26 +49,7 @@ public:
     bool operator==(const TBitmap32&) const = default;
 
 private:
-    // Constructs pixels without a value; SetSize sets them itself where it must.
-    template <typename T>
-    struct TUnsetAllocator : std::allocator<T> {
-        template <typename U>
-        struct rebind {
-            using other = TUnsetAllocator<U>;
-        };
-        template <typename U>
-        void construct(U* p) noexcept
-        {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... TArgs>
-        void construct(U* p, TArgs&&... args)
-        {
-            std::construct_at(p, std::forward<TArgs>(args)...);
-        }
-    };
-
-    using TPixels = std::vector<TColor32, TUnsetAllocator<TColor32>>;
+    using TPixels = std::vector<TColor32, TRasterAllocator<TColor32>>;
 
     void Resize(int width, int height, bool cleared);
 
