@@ -63,7 +63,8 @@ void SetUpRound(benchmark::State& state)
 {
     for (auto _ : state) {
         TLanczosResampler resampler(Source(), int(state.range(0)), int(state.range(1)), ResamplingOf(state, false));
-        benchmark::DoNotOptimize(resampler.Width());
+        // The rows' taps are made as far down as asked: all of them, for a round that runs whole.
+        benchmark::DoNotOptimize(resampler.SourceRowsNeeded(0, resampler.Height()));
     }
     SetLabel(state);
 }

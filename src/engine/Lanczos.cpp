@@ -50,47 +50,80 @@ void AddTapsOf(double centre, double scale, int sourceLength, std::vector<TTap>&
         taps[begin + (count - 1) / 2].Weight += kUnit - sum;
 }
 
+// The taps of output index i along an axis shrunk or grown from sourceLength to outputLength.
+void AddTapsOfOutput(int i, int sourceLength, int outputLength, std::vector<TTap>& taps)
+{
+    const double scale = double(sourceLength) / double(outputLength);
+    if (sourceLength == 1)
+        taps.push_back({0, kUnit});
+    else
+        AddTapsOf((i + 0.5) * scale - 0.5, scale, sourceLength, taps);
+}
+
 // Every output index's taps as one weight per source index of a window of consecutive indexes:
 // taps that the edges clamp onto one index add up, and indexes between taps weigh 0, as do the
 // ones a window is padded with up to a multiple of padTo. Integer sums come out the same, and the
 // inner loops run over plain consecutive memory. All weights of one index together stay below
-// 512, so each fits in 16 bits.
+// 512, so each fits in 16 bits. The windows are made from the first index on, only as far as they
+// are asked for: a JPEG round given up early never needs the taps of its lower rows.
 class TTapWindows {
 public:
-    TTapWindows() = default;
-    TTapWindows(const TTapTable& taps, std::size_t padTo)
+    TTapWindows(int sourceLength, int outputLength, std::size_t padTo)
+        : sourceLength_(sourceLength), outputLength_(outputLength), padTo_(padTo)
     {
+        first_.reserve(std::size_t(outputLength));
+        start_.reserve(std::size_t(outputLength) + 1);
         start_.push_back(0);
-        for (int i = 0; i < taps.OutputLength(); ++i) {
-            const std::span<const TTap> of = taps.Of(i);
-            const auto [lowest, highest] =
-                std::minmax_element(of.begin(), of.end(), [](TTap a, TTap b) { return a.Index < b.Index; });
-            first_.push_back(lowest->Index);
-            const std::size_t start = weights_.size();
-            const std::size_t count = std::size_t(highest->Index - lowest->Index + 1);
-            weights_.resize(start + (count + padTo - 1) / padTo * padTo, 0);
-            for (const TTap& tap : of) {
-                std::int16_t& weight = weights_[start + std::size_t(tap.Index - lowest->Index)];
-                weight = std::int16_t(weight + tap.Weight);
-            }
-            start_.push_back(weights_.size());
-            widest_ = std::max(widest_, weights_.size() - start);
-        }
+        weights_.reserve(std::size_t(outputLength) * WidestWindow());
     }
 
-    int OutputLength() const { return int(first_.size()); }
+    int OutputLength() const { return outputLength_; }
     int FirstOf(int i) const { return first_[std::size_t(i)]; }
     std::span<const std::int16_t> WeightsOf(int i) const
     {
         return {weights_.data() + start_[std::size_t(i)], start_[std::size_t(i) + 1] - start_[std::size_t(i)]};
     }
-    std::size_t WidestWindow() const { return widest_; }
+    // No window is wider than the filter's reach on both sides, edges included.
+    std::size_t WidestWindow() const
+    {
+        const double reach = kRadius * std::max(1.0, double(sourceLength_) / double(outputLength_));
+        const std::size_t count = std::size_t(2 * std::ceil(reach)) + 2;
+        return (count + padTo_ - 1) / padTo_ * padTo_;
+    }
+
+    // Makes the windows of indexes [0, end) that are not made yet.
+    void MakeUpTo(int end)
+    {
+        for (int i = int(first_.size()); i < end; ++i) {
+            taps_.clear();
+            AddTapsOfOutput(i, sourceLength_, outputLength_, taps_);
+            Add(taps_);
+        }
+    }
 
 private:
+    void Add(std::span<const TTap> of)
+    {
+        const auto [lowest, highest] =
+            std::minmax_element(of.begin(), of.end(), [](TTap a, TTap b) { return a.Index < b.Index; });
+        first_.push_back(lowest->Index);
+        const std::size_t start = weights_.size();
+        const std::size_t count = std::size_t(highest->Index - lowest->Index + 1);
+        weights_.resize(start + (count + padTo_ - 1) / padTo_ * padTo_, 0);
+        for (const TTap& tap : of) {
+            std::int16_t& weight = weights_[start + std::size_t(tap.Index - lowest->Index)];
+            weight = std::int16_t(weight + tap.Weight);
+        }
+        start_.push_back(weights_.size());
+    }
+
+    int sourceLength_ = 0;
+    int outputLength_ = 0;
+    std::size_t padTo_ = 1;
     std::vector<int> first_;
     std::vector<std::size_t> start_;
     std::vector<std::int16_t> weights_;
-    std::size_t widest_ = 0;
+    std::vector<TTap> taps_;  // of the index being made
 };
 
 // Column windows are padded to whole AVX2 registers of 32-bit sums.
@@ -493,12 +526,8 @@ TTapTable::TTapTable(int sourceLength, int outputLength)
 {
     start_.reserve(std::size_t(outputLength) + 1);
     start_.push_back(0);
-    const double scale = double(sourceLength) / double(outputLength);
     for (int i = 0; i < outputLength; ++i) {
-        if (sourceLength == 1)
-            taps_.push_back({0, kUnit});
-        else
-            AddTapsOf((i + 0.5) * scale - 0.5, scale, sourceLength, taps_);
+        AddTapsOfOutput(i, sourceLength, outputLength, taps_);
         start_.push_back(taps_.size());
     }
 }
@@ -506,16 +535,24 @@ TTapTable::TTapTable(int sourceLength, int outputLength)
 class TLanczosResampler::TState {
 public:
     TState(const TBitmap32& source, int width, int height, const TResampling& resampling)
-        : source_(source), kernels_(KernelsFor(resampling))
+        : source_(source),
+          kernels_(KernelsFor(resampling)),
+          columns_(source.Width(), width, kColumnTapMultiple),
+          rows_(source.Height(), height, 1)
     {
-        if (resampling.SplitBands)
+        // With a helper thread the whole picture is wanted, and the rows' windows are made beside
+        // the columns'. Without, they are made as far down as the bands reach.
+        if (resampling.SplitBands) {
             workers_.emplace();
-        RunParts([&](int part) {
-            if (part == 0)
-                rows_ = TTapWindows(TTapTable(source.Height(), height), 1);
-            else
-                columns_ = TTapWindows(TTapTable(source.Width(), width), kColumnTapMultiple);
-        });
+            workers_->Run([&](int part) {
+                if (part == 0)
+                    rows_.MakeUpTo(height);
+                else
+                    columns_.MakeUpTo(width);
+            });
+        } else {
+            columns_.MakeUpTo(width);
+        }
         // Everything a row needs is allocated here: the threads never allocate.
         for (int thread = 0; thread < (workers_ ? 2 : 1); ++thread)
             scratch_.emplace_back(source.Width(), rows_.WidestWindow());
@@ -526,6 +563,7 @@ public:
 
     int SourceRowsNeeded(int firstRow, int rowCount) const
     {
+        rows_.MakeUpTo(firstRow + rowCount);
         int needed = 0;
         for (int y = firstRow; y < firstRow + rowCount; ++y)
             needed = std::max(needed, rows_.FirstOf(y) + int(rows_.WeightsOf(y).size()));
@@ -534,6 +572,7 @@ public:
 
     void ResampleRows(int firstRow, int rowCount, TColor32* rows)
     {
+        rows_.MakeUpTo(firstRow + rowCount);
         band_ = {firstRow, rowCount, rows};
         if (rowCount < kRowsWorthSplitting) {
             ResamplePart(0);
@@ -580,7 +619,8 @@ private:
     const TKernels kernels_;
     std::optional<TWorkerPair> workers_;
     TTapWindows columns_;
-    TTapWindows rows_;
+    // Made on the calling thread as far down as asked, before any part of a band is handed out.
+    mutable TTapWindows rows_;
     std::vector<TRowScratch> scratch_;  // one per thread
     TBand band_;
     const std::function<void(int part)> resampleBand_ = [this](int part) { ResamplePart(part); };
