@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Whole-job benchmark: licytex-resize fitting photos to a byte budget, side by side with djpeg only
-# decoding the same file, and with ImageMagick doing the same rounds the plain way (the whole file
-# decoded, resized with its Lanczos filter to the round's size and encoded at quality 90, once per
-# size the job goes through). Prints the medians of wall time and peak memory, and their ratios.
+# Whole-job benchmark: licytex-resize fitting photos to a byte budget, written as each output type,
+# side by side with djpeg only decoding the same file, and with ImageMagick doing the same rounds
+# the plain way (the whole file decoded, resized with its Lanczos filter to the round's size and
+# written as the type, JPEG at quality 90, once per size the job goes through). For each type
+# prints the medians of wall time, peak memory and minor page faults, and the time against the
+# JPEG job's on the same photo.
 #   bench/whole-job.sh [PHOTO]...
 # Without photos, every JPEG in ../shared/bench. Settings come from the environment:
-#   TARGET_BYTES (50000), RUNS (5), MAGICK_RUNS (3), BUILD_DIR (build)
+#   TYPES (jpg bmp tga png tif pcx sgi psd ppm pgm), TARGET_BYTES (50000), RUNS (5),
+#   MAGICK_RUNS (1; 0 leaves ImageMagick out), BUILD_DIR (build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+read -r -a types <<<"${TYPES:-jpg bmp tga png tif pcx sgi psd ppm pgm}"
 target="${TARGET_BYTES:-50000}"
 runs="${RUNS:-5}"
-magick_runs="${MAGICK_RUNS:-3}"
+magick_runs="${MAGICK_RUNS:-1}"
 build="${BUILD_DIR:-$root/build}"
 resize="$build/src/cli/licytex-resize"
 [[ -x "$resize" ]] || "$root/scripts/build.sh"
@@ -19,28 +23,26 @@ photos=("$@")
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# timed COMMAND...: prints "seconds kilobytes" of one run: wall time from the shell's microsecond
-# clock, peak memory (largest resident set) from GNU time.
+# timed COMMAND...: prints "seconds kilobytes faults" of one run: wall time from the shell's
+# microsecond clock, peak memory (largest resident set) and minor page faults from GNU time.
 timed() {
     local start end
     start=$EPOCHREALTIME
-    /usr/bin/time -o "$out/time" -f '%M' "$@" >/dev/null 2>&1
+    /usr/bin/time -o "$out/time" -f '%M %R' "$@" >/dev/null 2>&1
     end=$EPOCHREALTIME
-    awk -v s="$start" -v e="$end" -v m="$(cat "$out/time")" 'BEGIN { printf "%.4f %d\n", e - s, m }'
+    awk -v s="$start" -v e="$end" -v mr="$(cat "$out/time")" \
+        'BEGIN { split(mr, v, " "); printf "%.4f %d %d\n", e - s, v[1], v[2] }'
 }
 
-# column N FILE: the median of column N of a file of "seconds kilobytes" lines.
+# column N FILE: the median of column N of a file of "seconds kilobytes faults" lines.
 column() { awk -v n="$1" '{ print $n }' "$2" | median; }
 
-# report LABEL FILE: the medians of the runs in FILE.
-report() {
-    awk -v l="$1" -v t="$(column 1 "$2")" -v m="$(column 2 "$2")" \
-        'BEGIN { printf "  %-40s %8.3f s %9.1f MiB\n", l, t, m / 1024 }'
-}
+# paired FILE BASE: the median of the runs' times over BASE's, run by run.
+paired() { paste "$1" "$2" | awk '{ print $1 / $4 }' | median; }
 
-jpeg_size() { rdjpgcom -verbose "$1" | sed -n 's/^JPEG image is \([0-9]*\)w \* \([0-9]*\)h.*/\1 \2/p'; }
+picture_size() { identify -format '%w %h\n' "$1"; }
 
 # The sizes the job goes through: full size, then each side divided by 1.1 and rounded (halves
 # to even, as printf rounds), down to the size it wrote.
@@ -55,7 +57,7 @@ round_sizes() {
     }'
 }
 
-# magick_rounds PHOTO OUTPUT SIZE...: the plain round sequence.
+# magick_rounds PHOTO OUTPUT SIZE...: the plain round sequence, written as OUTPUT's extension.
 magick_rounds() {
     local photo="$1" output="$2"
     shift 2
@@ -66,37 +68,38 @@ magick_rounds() {
 export -f magick_rounds
 
 for photo in "${photos[@]}"; do
-    read -r width height < <(jpeg_size "$photo")
+    read -r width height < <(picture_size "$photo")
     echo "$(basename "$photo"): ${width}x${height}, $(stat -c %s "$photo") bytes, budget $target bytes"
-    # djpeg and the job take turns, so that both meet the same load on a shared machine.
+    # djpeg and the jobs take turns, so that all meet the same load on a shared machine; the JPEG
+    # job runs whatever the types, as the base of the paired ratios.
+    job_types=(jpg)
+    for type in "${types[@]}"; do [[ $type == jpg ]] || job_types+=("$type"); done
     : >"$out/decode"
-    : >"$out/job"
+    for type in "${job_types[@]}"; do : >"$out/job-$type"; done
     for ((i = 0; i < runs; i++)); do
         timed djpeg -dct float -outfile /dev/null "$photo" >>"$out/decode"
-        rm -rf "$out/written"
-        timed "$resize" --target-bytes "$target" --naming keep --no-fit -o "$out/written" "$photo" >>"$out/job"
+        for type in "${job_types[@]}"; do
+            rm -rf "$out/written-$type"
+            timed "$resize" --target-bytes "$target" --type "$type" --naming keep --no-fit \
+                -o "$out/written-$type" "$photo" >>"$out/job-$type"
+        done
     done
-    report "djpeg -dct float (decode only)" "$out/decode"
-    report "licytex-resize (whole job)" "$out/job"
-    written="$out/written/$(basename "$photo")"
-    read -r final_width final_height < <(jpeg_size "$written")
-    mapfile -t sizes < <(round_sizes "$width" "$height" "$final_width" "$final_height")
-    : >"$out/magick"
-    for ((i = 0; i < magick_runs; i++)); do
-        timed bash -c 'magick_rounds "$@"' _ "$photo" "$out/magick.jpg" "${sizes[@]}" >>"$out/magick"
+    awk -v t="$(column 1 "$out/decode")" -v m="$(column 2 "$out/decode")" -v f="$(column 3 "$out/decode")" \
+        'BEGIN { printf "  djpeg -dct float (decode only): %.3f s, %.1f MiB, %d minor faults\n", t, m / 1024, f }'
+    printf '  %-4s %9s %9s %8s %7s %7s %6s %12s %10s\n' type job "peak MiB" faults "/ jpg" "/ djpeg" rounds ImageMagick "written"
+    for type in "${types[@]}"; do
+        written=$(echo "$out/written-$type"/*)
+        read -r final_width final_height < <(picture_size "$written")
+        mapfile -t sizes < <(round_sizes "$width" "$height" "$final_width" "$final_height")
+        : >"$out/magick"
+        for ((i = 0; i < magick_runs; i++)); do
+            timed bash -c 'magick_rounds "$@"' _ "$photo" "$out/magick.$type" "${sizes[@]}" >>"$out/magick"
+        done
+        magick=-
+        [[ $magick_runs -eq 0 ]] || magick="$(column 1 "$out/magick") s"
+        printf '  %-4s %7.3f s %9.1f %8d %7.2f %7.2f %6d %12s %10s\n' "$type" "$(column 1 "$out/job-$type")" \
+            "$(awk -v m="$(column 2 "$out/job-$type")" 'BEGIN { print m / 1024 }')" "$(column 3 "$out/job-$type")" \
+            "$(paired "$out/job-$type" "$out/job-jpg")" "$(paired "$out/job-$type" "$out/decode")" "${#sizes[@]}" \
+            "$magick" "${final_width}x${final_height}"
     done
-    report "ImageMagick, the same ${#sizes[@]} rounds" "$out/magick"
-    echo "  written: ${final_width}x${final_height}, $(stat -c %s "$written") bytes"
-
-    decode=$(column 1 "$out/decode")
-    job=$(column 1 "$out/job")
-    job_memory=$(column 2 "$out/job")
-    magick=$(column 1 "$out/magick")
-    pair_ratio=$(paste "$out/job" "$out/decode" | awk '{ print $1 / $3 }' | median)
-    awk -v job="$job" -v decode="$decode" -v pair="$pair_ratio" -v magick="$magick" -v memory="$job_memory" \
-        -v w="$width" -v h="$height" 'BEGIN {
-            printf "  job / decode: %.2f (median of the runs side by side: %.2f)    ImageMagick / job: %.1f\n",
-                job / decode, pair, magick / job
-            printf "  job peak memory / source raster (4 bytes per pixel): %.2f\n", memory * 1024 / (w * h * 4)
-        }'
 done
