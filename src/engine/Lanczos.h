@@ -67,6 +67,7 @@ public:
     int Height() const;
 
     // How many source rows, from the top, output rows [firstRow, firstRow + rowCount) are made from.
+    // It makes the rows' taps as far as asked, as ResampleRows does: the two never run at once.
     int SourceRowsNeeded(int firstRow, int rowCount) const;
     // Writes output rows [firstRow, firstRow + rowCount) to rows, Width() pixels each, one after another.
     void ResampleRows(int firstRow, int rowCount, TColor32* rows);
