@@ -3,21 +3,19 @@
 // window used to wait for on its own thread: decoding the whole photo, and a whole picture's job.
 //   wizard-responsiveness [PHOTO]...     (by default every JPEG in ../shared/bench)
 // Run it under xvfb-run for a real window system; QT_QPA_PLATFORM=offscreen also works.
+#include "WizardDriving.h"
 #include "engine/formats/FileFormatList.h"
-#include "shell/Dialogs.h"
 #include "shell/FittedImageView.h"
 #include "shell/FormMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -25,62 +23,22 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-using licytex::TAnswer;
-
-// Every question answered No, every chooser cancelled.
-class TNoDialogs : public licytex::TDialogs {
-public:
-    bool AskYesNo(QWidget*, const QString&, const QString&, TAnswer) override { return false; }
-    void ShowError(QWidget*, const QString&) override {}
-    std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QStringList> ChooseOpenPictures(QWidget*, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor&, const QList<QColor>&) override { return std::nullopt; }
-};
-
-template <class TCondition>
-void WorkUntil(TCondition done)
-{
-    while (!done()) {
-        QCoreApplication::processEvents();
-        QThread::usleep(100);
-    }
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-template <class T>
-T& Control(const QWidget& window, const char* name)
-{
-    return *window.findChild<T*>(QString::fromLatin1(name));
-}
-
-}  // namespace
+using licytex::bench::Control;
+using licytex::bench::Median;
+using licytex::bench::WorkUntil;
 
 int main(int argc, char** argv)
 {
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication application(argc, argv);
-    QStringList photos = QApplication::arguments().mid(1);
-    if (photos.isEmpty())
-        for (const QString& name : QDir(LICYTEX_BENCH_PHOTOS).entryList({"*.jpg"}, QDir::Files, QDir::Name))
-            photos.append(QDir(LICYTEX_BENCH_PHOTOS).absoluteFilePath(name));
+    const QStringList photos = licytex::bench::PhotosOrBenchDefault(QApplication::arguments().mid(1));
     if (photos.isEmpty()) {
         std::fprintf(stderr, "no photos\n");
         return 2;
     }
 
-    TNoDialogs dialogs;
+    licytex::bench::TNoDialogs dialogs;
     licytex::TfrmMain window(dialogs, 96, [](const QUrl&) {});
     window.show();
     Control<QRadioButton>(window, "cbxSaveToOtherLocation").click();
