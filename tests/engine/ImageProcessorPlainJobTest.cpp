@@ -225,12 +225,13 @@ TEST_F(ImageProcessorPlainJobTest, EveryOutputTypeWritesTheFileOfThePlainJob)
     }
 }
 
-// A JPEG source fitted as a JPEG file is decoded while the rounds run, each band as soon as the
-// source rows it needs are there; truncated files decode as the reader decodes them, and the other
-// kinds of file (progressive, grey, CMYK) go the same way.
-TEST_F(ImageProcessorPlainJobTest, AJpegSourceDecodedAsTheRoundsGoGivesTheFileOfThePlainJob)
+// A JPEG source is decoded while the rounds run where the output is written row by row, each band
+// as soon as the source rows it needs are there, and whole first for the other outputs; truncated
+// files decode as the reader decodes them, and the other kinds of file (progressive, grey, CMYK) go
+// the same way.
+TEST_F(ImageProcessorPlainJobTest, AJpegSourceGivesEveryOutputTypeTheFileOfThePlainJob)
 {
-    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 301, 203);
+    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 201, 133);
     const TByteStream photoFile = EncodedAs(photo, ".jpg");
     const TByteStream cutPhotoFile(photoFile.begin(), photoFile.begin() + photoFile.size() * 6 / 10);
     const struct {
@@ -243,34 +244,6 @@ TEST_F(ImageProcessorPlainJobTest, AJpegSourceDecodedAsTheRoundsGoGivesTheFileOf
         {"grey", ReadWholeFile(test::DataFile("jpeg/grey.jpg"))},
         {"CMYK", ReadWholeFile(test::DataFile("jpeg/cmyk.jpg"))},
     };
-    for (const auto& [name, file] : sources) {
-        for (const double budgetShare : {0.3, 0.0}) {
-            SCOPED_TRACE(std::string(name) + ", budget share " + std::to_string(budgetShare));
-            const TBitmap32 source = UseJpegSource(file);
-            const auto budget = std::size_t(double(EncodedAs(source, ".jpg").size()) * budgetShare);
-            ExpectSameAsPlainJob(source, budget, ".jpg");
-        }
-    }
-    // Fitted afterwards from the whole source.
-    const TBitmap32 source = UseJpegSource(photoFile);
-    ExpectSameAsPlainJob(source, EncodedAs(source, ".jpg").size() / 5, ".jpg", TSize{90, 90});
-}
-
-// A JPEG source goes into every other kind of file just as exactly: decoded as the rounds go where
-// they are written row by row, decoded whole first for the others.
-TEST_F(ImageProcessorPlainJobTest, AJpegSourceGivesEveryOutputTypeTheFileOfThePlainJob)
-{
-    const TBitmap32 photo = test::ReferenceResample(Load(test::DataFile("jpeg/baseline-420.jpg")), 201, 133);
-    const TByteStream photoFile = EncodedAs(photo, ".jpg");
-    const TByteStream cutPhotoFile(photoFile.begin(), photoFile.begin() + photoFile.size() * 6 / 10);
-    const struct {
-        const char* name;
-        TByteStream file;
-    } sources[] = {
-        {"photo", photoFile},
-        {"photo cut off at 60%", cutPhotoFile},
-        {"grey", ReadWholeFile(test::DataFile("jpeg/grey.jpg"))},
-    };
     for (const char* extension : kOutputTypes) {
         for (const auto& [name, file] : sources) {
             for (const double budgetShare : {0.3, 0.0}) {
@@ -281,6 +254,9 @@ TEST_F(ImageProcessorPlainJobTest, AJpegSourceGivesEveryOutputTypeTheFileOfThePl
             }
         }
     }
+    // Fitted afterwards from the whole source.
+    const TBitmap32 source = UseJpegSource(photoFile);
+    ExpectSameAsPlainJob(source, EncodedAs(source, ".jpg").size() / 5, ".jpg", TSize{90, 90});
 }
 
 // Decoding the whole source first, the plain job meets a decoding error before any round. Here the
