@@ -40,14 +40,17 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
         GTEST_SKIP() << "Xvfb is not installed";
     test::TTempDir folder;
     // The wizard works the pictures out in the background, as many at a time as there are processors, and
-    // the run writes those it has already worked out at once: twice as many pictures leave the run work of
-    // its own when the window is closed.
-    const int count = 2 * int(std::max(std::thread::hardware_concurrency(), 1u)) + 2;
+    // the run writes those it has already worked out at once: far more pictures than it can work out while
+    // the test walks to Start leave the run work of its own when the window is closed. Noise takes many
+    // rounds to fit; copies of one file spare encoding each.
+    const int count = 12 * int(std::max(std::thread::hardware_concurrency(), 1u));
     QStringList pictures;
     for (int i = 1; i <= count; ++i) {
-        // Noise takes many rounds to fit, so that a run lasts long enough to be closed.
         const std::string path = folder.File("p" + std::to_string(i) + ".jpg");
-        test::WritePicture(test::Opaque(test::PatternBitmap(2400, 1800, i)), path);
+        if (i == 1)
+            test::WritePicture(test::Opaque(test::PatternBitmap(2400, 1800, 1)), path);
+        else
+            std::filesystem::copy_file(folder.File("p1.jpg"), path);
         pictures.append(QString::fromStdString(path));
     }
     QProcess wizard;
