@@ -33,6 +33,9 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
 
 std::optional<std::string> DestinationProblem(const TNamingOptions& naming)
 {
+    // With no scheme there is no target name, which the job would find only after all its work.
+    if (naming.Scheme == TNamingScheme::None)
+        return kUnableToCreateDirectory;
     if (std::optional<std::string> problem = NamingProblem(naming))
         return problem;
     if (!naming.SaveToSourceFolder && naming.Folder.empty())

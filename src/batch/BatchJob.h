@@ -53,8 +53,8 @@ int LogoAlphaOfLevel(int levelPercent);
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date);
 
-// Why no file can be written under these names: a folder destination without a folder, or a custom name
-// that could leave the folder. None when files can be.
+// Why no file can be written under these names: no naming scheme, a folder destination without a folder,
+// or a custom name that could leave the folder. None when files can be.
 std::optional<std::string> DestinationProblem(const TNamingOptions& naming);
 
 // Works the configured job's file out without writing it. A DestinationProblem fails as a picture error, as

@@ -272,7 +272,7 @@ void TImageProcessor::CreateTargetFolder() const
 {
     const std::size_t separator = targetFile_.rfind(kPathSeparator);
     if (separator == std::string::npos)
-        throw EImageError("Unable to create directory");
+        throw EImageError(kUnableToCreateDirectory);
     // A failure shows when the file is written.
     std::error_code ignored;
     if (separator > 0)

@@ -30,6 +30,9 @@ enum TWatermarkKind : std::uint8_t {
     wkLogo = 1,
 };
 
+// What a job fails with when its target file names no folder to write into.
+inline constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
+
 // Converts one picture file into one output file whose encoded size fits TargetSize:
 // decode, shrink by 1/1.1 per side until it fits, rescale to fit, watermark, write.
 // One instance serves one picture: configure, Execute once, read the result size.

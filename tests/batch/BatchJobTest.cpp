@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace licytex {
 namespace {
@@ -111,25 +112,44 @@ TEST(BatchJob, APhotoOfAPhoneOrOfTheWebIsWrittenAsAJpegBesideItsSource)
     EXPECT_EQ(ReadWholeFile(source), sourceBytes);
 }
 
-TEST(BatchJob, FolderDestinationWithoutAFolderFailsBeforeWriting)
+struct TDestinationCase {
+    const char* Name;
+    TNamingOptions Naming;
+    const char* Error;
+};
+void PrintTo(const TDestinationCase& destination, std::ostream* stream) { *stream << destination.Name; }
+
+class DestinationWithoutAFolder : public ::testing::TestWithParam<TDestinationCase> {};
+
+// Such a job fails before any work: the picture itself is never read.
+TEST_P(DestinationWithoutAFolder, FailsBeforeWriting)
 {
     test::TTempDir folder;
     const std::string source = folder.File("photo.bmp");
-    test::WritePicture(test::PatternBitmap(8, 8), source);
+    std::ofstream(source) << "not a picture";
     TBatchSettings settings;
-    settings.Naming = {TNamingScheme::OriginalFileName, false, "", ""};
+    settings.Naming = GetParam().Naming;
     TImageProcessor job;
     ConfigureProcessor(job, settings, {source, 50000, false}, 1, "2026-12-15");
-    EXPECT_EQ(job.OutputPath(), "/photo.bmp");
     try {
         ExecuteJob(job, settings);
         FAIL() << "no error";
     } catch (const EImageError& error) {
-        EXPECT_EQ(std::string(error.what()), "Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w "
-                                             "folderze:\" albo zapisuj obrazy w folderze źródłowym.");
+        EXPECT_EQ(std::string(error.what()), GetParam().Error);
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     EXPECT_FALSE(std::filesystem::exists("/photo.bmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchJob, DestinationWithoutAFolder,
+                         ::testing::Values(
+                             TDestinationCase{
+                                 "NoNamingScheme", {TNamingScheme::None, true, "", ""}, "Unable to create directory"},
+                             TDestinationCase{"FolderLeftEmpty",
+                                              {TNamingScheme::OriginalFileName, false, "", ""},
+                                              "Nie podano folderu docelowego. Wpisz go w polu \"Zapisuj obrazy w "
+                                              "folderze:\" albo zapisuj obrazy w folderze źródłowym."}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace licytex

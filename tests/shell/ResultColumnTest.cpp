@@ -261,5 +261,19 @@ TEST_F(ResultColumnTooltip, APictureThatCannotBeConvertedShowsWhyOnOneLine)
     EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
 }
 
+// A settings file can leave every naming scheme unchosen; no picture can then be written.
+TEST_F(ResultColumnTooltip, NoNamingSchemeShowsTheErrorOfTheRun)
+{
+    AddRow(Picture("a.bmp", 40, 30), 50, false);
+    for (const char* name : {"rgOriginal", "rgDate", "rgCustom", "rgOriginalFileName"})
+        SetRadioChecked(Control<QRadioButton>(name), false);
+    WaitForResults();
+    EXPECT_EQ(Cell(0), QStringLiteral("błąd: Unable to create directory"));
+    Start();
+    EXPECT_EQ(Control<QPlainTextEdit>("Memo2").toPlainText().split(QLatin1Char('\n')),
+              (QStringList{"Konwersja: a.bmp...", "Błąd:Unable to create directory"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
+}
+
 }  // namespace
 }  // namespace licytex
