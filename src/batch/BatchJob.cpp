@@ -57,6 +57,12 @@ void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings)
     job.Write();
 }
 
+void RehearseJob(TImageProcessor& job, const TBatchSettings& settings)
+{
+    ComputeJob(job, settings);
+    job.CheckWrite();
+}
+
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)
 {
     return FileKey(job.OutputPath()) == FileKey(row.FilePath);

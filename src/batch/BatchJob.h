@@ -62,6 +62,8 @@ std::optional<std::string> DestinationProblem(const TNamingOptions& naming);
 void ComputeJob(TImageProcessor& job, const TBatchSettings& settings);
 // ComputeJob, then writes the file.
 void ExecuteJob(TImageProcessor& job, const TBatchSettings& settings);
+// ComputeJob, then meets what writing the file would fail with, writing nothing.
+void RehearseJob(TImageProcessor& job, const TBatchSettings& settings);
 
 // Whether the configured job would write over its own source file.
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);

@@ -156,7 +156,7 @@ void TParallelRun::Convert(TPicture& picture)
         TMemoryShare share(memory_);
         const TRasterGateScope gate(share);
         try {
-            dryRun_ ? ComputeJob(job, settings_) : ExecuteJob(job, settings_);
+            dryRun_ ? RehearseJob(job, settings_) : ExecuteJob(job, settings_);
             picture.Converted = true;
         } catch (const std::exception& error) {
             // Anything else (no memory, say) fails this picture too, never the whole run.

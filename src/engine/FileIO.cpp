@@ -226,6 +226,27 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         throw CannotCreate(path, ReasonFor(error));
 }
 
+void CheckReplaceable(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw CannotCreate(path, NotAFileReason(info.st_mode));
+    // The nearest folder that exists: the target's own, or the one its missing folders would be made in.
+    std::string folder = FolderOf(path);
+    bool missing = false;
+    while (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        const std::string parent = FolderOf(folder.substr(0, folder.find_last_not_of(kPathSeparator) + 1));
+        if (error != ENOENT || parent == folder)
+            throw CannotCreate(path, ReasonFor(error));
+        missing = true;
+        folder = parent;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        // Folders that cannot be made leave the write without its folder.
+        throw CannotCreate(path, ReasonFor(missing ? ENOENT : errno));
+}
+
 std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_view extension)
 {
     namespace fs = std::filesystem;

@@ -21,6 +21,11 @@ TByteStream ReadWholeFile(const std::string& path);
 // "Cannot create file %s: <the system's reason>" on any failure.
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Raises what WriteFileReplacing would fail with before writing a byte, writing nothing: a target that is not
+// a file, or a folder that cannot take a new file. A missing folder passes where the nearest one that exists
+// could hold it, as the writer's caller makes it first.
+void CheckReplaceable(const std::string& path);
+
 bool FileExists(const std::string& path);  // a file, not a folder
 bool PathExists(const std::string& path);  // anything by that name: a file, a folder, a device…
 

@@ -111,6 +111,12 @@ void TImageProcessor::WriteFile(const TByteStream& file) const
     WriteFileReplacing(OutputPath(), file);
 }
 
+void TImageProcessor::CheckWrite() const
+{
+    TargetFolder();
+    CheckReplaceable(OutputPath());
+}
+
 // A JPEG source fitted into a format written row by row is decoded while the first rounds already
 // run, as far as the rows they need are decoded: its file, when it is such a source. An early
 // watermark needs the whole source first, and so does a picture stored turned or mirrored, whose rows
@@ -268,15 +274,21 @@ void TImageProcessor::RescaleToFit(TRun& run) const
     Encode(run);
 }
 
-void TImageProcessor::CreateTargetFolder() const
+std::string TImageProcessor::TargetFolder() const
 {
     const std::size_t separator = targetFile_.rfind(kPathSeparator);
     if (separator == std::string::npos)
         throw EImageError(kUnableToCreateDirectory);
+    return targetFile_.substr(0, separator);
+}
+
+void TImageProcessor::CreateTargetFolder() const
+{
+    const std::string folder = TargetFolder();
     // A failure shows when the file is written.
     std::error_code ignored;
-    if (separator > 0)
-        std::filesystem::create_directories(targetFile_.substr(0, separator), ignored);
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
 }
 
 }  // namespace licytex

@@ -80,6 +80,8 @@ public:
     void Write() const { WriteFile(resultFile_); }
     // Writes a file computed earlier for the same picture and options as Write would write it.
     void WriteFile(const TByteStream& file) const;
+    // Raises what Write would fail with before writing anything, writing and creating nothing.
+    void CheckWrite() const;
     // The computed file's bytes.
     const TByteStream& ResultFile() const { return resultFile_; }
 
@@ -112,6 +114,7 @@ private:
                                                   TRowEncoderFactory rowEncoders);
     std::optional<std::size_t> FitBySizeRule(TRun& run, std::size_t budget, TFileSizeRule fileSize) const;
     void RescaleToFit(TRun& run) const;
+    std::string TargetFolder() const;
     void CreateTargetFolder() const;
 
     void PrepareLogo();

@@ -420,6 +420,58 @@ TEST(ResizeTool, ADryRunLogsWhatARealRunLogsAndTouchesNoFile)
     EXPECT_EQ(FilesIn(pictures.out).size(), 2u);
 }
 
+// Ways the output folder can refuse files, each made in the pictures' folder.
+struct TRefusingFolderCase {
+    const char* Name;
+    void (*Make)(TOutcomeRun& pictures);
+};
+void PrintTo(const TRefusingFolderCase& refusal, std::ostream* stream) { *stream << refusal.Name; }
+
+class ADryRunMeetsWhatWritingMeets : public ::testing::TestWithParam<TRefusingFolderCase> {};
+
+TEST_P(ADryRunMeetsWhatWritingMeets, InTheSameWords)
+{
+    if (::geteuid() == 0 && std::string(GetParam().Name).starts_with("Unwritable"))
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TOutcomeRun pictures;
+    GetParam().Make(pictures);
+    const std::vector<std::string> before = pictures.FolderNames();
+    const test::TToolRun dry = pictures.Run("--naming original --dry-run");
+    EXPECT_EQ(pictures.FolderNames(), before);
+    const test::TToolRun real = pictures.Run("--naming original");
+    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(dry.ExitStatus, real.ExitStatus);
+    EXPECT_THAT(Text(real), ::testing::HasSubstr("Błąd:Cannot create file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResizeTool, ADryRunMeetsWhatWritingMeets,
+    ::testing::Values(TRefusingFolderCase{"AFolderInTheTargetsPlace",
+                                          [](TOutcomeRun& pictures) {
+                                              std::filesystem::create_directories(pictures.out + "/1.rower.jpg");
+                                          }},
+                      TRefusingFolderCase{"AFileInTheFoldersPlace",
+                                          [](TOutcomeRun& pictures) {
+                                              std::ofstream(pictures.folder.File("plik")) << "x";
+                                              pictures.out = pictures.folder.File("plik/wyniki");
+                                          }},
+                      TRefusingFolderCase{"UnwritableFolder",
+                                          [](TOutcomeRun& pictures) {
+                                              std::filesystem::create_directories(pictures.out);
+                                              std::filesystem::permissions(pictures.out,
+                                                                           std::filesystem::perms::owner_read |
+                                                                               std::filesystem::perms::owner_exec);
+                                          }},
+                      TRefusingFolderCase{"UnwritableFolderAboveAMissingOne",
+                                          [](TOutcomeRun& pictures) {
+                                              std::filesystem::create_directories(pictures.folder.File("zamkniety"));
+                                              std::filesystem::permissions(pictures.folder.File("zamkniety"),
+                                                                           std::filesystem::perms::owner_read |
+                                                                               std::filesystem::perms::owner_exec);
+                                              pictures.out = pictures.folder.File("zamkniety/wyniki");
+                                          }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(ResizeTool, JsonGivesAnObjectPerPictureThatMatchesItsWrittenFile)
 {
     const TOutcomeRun pictures;
