@@ -176,7 +176,7 @@ public:
             png_set_user_limits(png, kLargestSide, kLargestSide);
             png_set_IHDR(png, info, png_uint_32(size.Width), png_uint_32(size.Height), 8, PNG_COLOR_TYPE_RGB,
                          PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            // Fitting deflates the start of every round too large, so zlib's speed is most of the job's
+            // Fitting deflates the start of every round too large, so zlib takes half of the job's
             // time. On photos, level 5 against the default 6 kept every fitted size and cost about
             // 1 % of the file, at up to 45 % less time.
             png_set_compression_level(png, 5);
