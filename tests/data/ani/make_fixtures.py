@@ -53,10 +53,20 @@ def plain():
     return riff([chunk(b'junk', b'odd'), header(2, 2, ICON_FLAG), chunk(b'zero', b''), frames(first, second)])
 
 
+def info_first():
+    """A 'LIST' 'INFO' with odd-sized (padded) strings before 'anih', as many cursors in use have it; then
+    'seq ' (1, 0), 'rate' and the frames of sequenced(), so the 9 × 2 1-bit cursor shows."""
+    solid = ico.icon_file([(3, 2, ico.dib(24, ico.solid(3, 2, ico.TEAL), ico.clear_mask(3, 2)))])
+    info = chunk(b'LIST', b'INFO' + chunk(b'INAM', b'Arrow') + chunk(b'IART', b'Licytex'))
+    return riff([info, header(2, 2, ICON_FLAG | SEQUENCE_FLAG), chunk(b'seq ', struct.pack('<2I', 1, 0)),
+                 chunk(b'rate', struct.pack('<2I', 10, 10)), frames(solid, ico.cursor())])
+
+
 def main():
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     ico.write('sequenced.ani', sequenced())
     ico.write('plain.ani', plain())
+    ico.write('info_first.ani', info_first())
 
 
 if __name__ == '__main__':

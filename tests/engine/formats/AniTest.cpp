@@ -42,10 +42,12 @@ TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFi
 TEST(AniReader, DrawsTheFirstFrameOfTheSequence)
 {
     // The sequence starts at frame 1, the 1-bit cursor. On the black of a fresh raster its masked black
-    // pixels draw nothing, and its inverting (masked white) ones turn black white.
-    EXPECT_TRUE(SamePixels(ReadAni(Fixture("sequenced.ani")).Image,
-                           PixelGrid(9, {kBlack, kWhite, kNone, kWhite, kBlack, kWhite, kNone, kWhite, kWhite,  //
-                                         kWhite, kWhite, kNone, kNone, kWhite, kWhite, kBlack, kBlack, kNone})));
+    // pixels draw nothing, and its inverting (masked white) ones turn black white. info_first.ani puts an
+    // INFO list of padded odd-sized strings before the header.
+    const TBitmap32 cursor = PixelGrid(9, {kBlack, kWhite, kNone, kWhite, kBlack, kWhite, kNone, kWhite, kWhite,  //
+                                           kWhite, kWhite, kNone, kNone, kWhite, kWhite, kBlack, kBlack, kNone});
+    for (const char* name : {"sequenced.ani", "info_first.ani"})
+        EXPECT_TRUE(SamePixels(ReadAni(Fixture(name)).Image, cursor)) << name;
 }
 
 TEST(AniReader, WithoutSequenceDrawsTheFirstFrame)
@@ -100,7 +102,7 @@ TEST(AniReader, RejectsEveryTruncation)
 {
     // As it is, the RIFF size claims more than is left; with the size made to fit, the last chunk is cut short
     // or, cut between chunks, frames or the header are missing.
-    for (const char* name : {"sequenced.ani", "plain.ani"}) {
+    for (const char* name : {"sequenced.ani", "plain.ani", "info_first.ani"}) {
         const TByteStream file = Fixture(name);
         for (std::size_t size = 0; size < file.size(); ++size) {
             const auto cut = std::span(file).first(size);
