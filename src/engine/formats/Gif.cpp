@@ -76,16 +76,17 @@ int SkipToFirstImage(GifFileType* gif)
     }
 }
 
-// Colour of every index: undrawn for the transparent one, black beyond the table.
+// Colour of every index: undrawn for the transparent one, black beyond the table. Without any table every
+// index is black, as ImageMagick and GraphicsMagick show such a file.
 using TPalette = std::array<TColor32, 256>;
 
-TPalette MakePalette(const ColorMapObject& colorMap, int transparentIndex)
+TPalette MakePalette(const ColorMapObject* colorMap, int transparentIndex)
 {
     TPalette palette;
     palette.fill(Color32(0, 0, 0));
-    const int count = std::min(colorMap.ColorCount, int(palette.size()));
+    const int count = colorMap ? std::min(colorMap->ColorCount, int(palette.size())) : 0;
     for (int i = 0; i < count; ++i) {
-        const GifColorType& color = colorMap.Colors[i];
+        const GifColorType& color = colorMap->Colors[i];
         palette[std::size_t(i)] = Color32(color.Red, color.Green, color.Blue);
     }
     if (transparentIndex >= 0 && transparentIndex < int(palette.size()))
@@ -137,7 +138,7 @@ TDecodedPicture ReadGif(std::span<const std::uint8_t> file)
 
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colorMap = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-    if (!colorMap || frame.Width <= 0 || frame.Height <= 0)
+    if (frame.Width <= 0 || frame.Height <= 0)
         ThrowFormatError();
     // The raster is the logical screen, grown when the frame reaches beyond it.
     const int width = std::max(gif->SWidth, frame.Left + frame.Width);
@@ -147,7 +148,7 @@ TDecodedPicture ReadGif(std::span<const std::uint8_t> file)
 
     TDecodedPicture picture;
     picture.Image.SetSize(width, height);
-    DrawFrame(gif.get(), MakePalette(*colorMap, transparentIndex), picture.Image);
+    DrawFrame(gif.get(), MakePalette(colorMap, transparentIndex), picture.Image);
     return picture;
 }
 

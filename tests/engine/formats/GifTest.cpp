@@ -93,15 +93,34 @@ TEST(GifReader, IndexBeyondTheTableIsBlack)
     EXPECT_TRUE(test::SamePixels(ReadFixture("short-table.gif"), expected));
 }
 
+// How ImageMagick and GraphicsMagick show no-table.gif; Pillow takes each index as a grey level instead.
+TBitmap32 AllBlackTruth()
+{
+    TBitmap32 black(kTruthWidth, kTruthHeight);
+    black.Clear(Color32(0, 0, 0));
+    return black;
+}
+
+TEST(GifReader, WithoutAnyColourTableEveryIndexIsBlack)
+{
+    EXPECT_TRUE(test::SamePixels(ReadFixture("no-table.gif"), AllBlackTruth()));
+}
+
 TEST(GifReader, EveryTruncationBeforeTheFrameEndsFails)
 {
-    const TByteStream gif = Fixture("plain.gif");
-    // Reading stops after the first frame, so only the trailer byte may be missing.
-    for (std::size_t length = 0; length + 1 < gif.size(); ++length)
-        EXPECT_THAT([&] { ReadGif(std::span(gif).first(length)); }, ThrowsMessage<EImageError>(StrEq(kFormatError)))
-            << "length " << length;
-    EXPECT_TRUE(test::SamePixels(ReadGif(std::span(gif).first(gif.size() - 1)).Image,
-                                 TruthDrawnAt(kTruthWidth, kTruthHeight, 0, 0)));
+    const struct {
+        const char* Name;
+        TBitmap32 Picture;
+    } cases[] = {{"plain.gif", TruthDrawnAt(kTruthWidth, kTruthHeight, 0, 0)}, {"no-table.gif", AllBlackTruth()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TByteStream gif = Fixture(c.Name);
+        // Reading stops after the first frame, so only the trailer byte may be missing.
+        for (std::size_t length = 0; length + 1 < gif.size(); ++length)
+            EXPECT_THAT([&] { ReadGif(std::span(gif).first(length)); }, ThrowsMessage<EImageError>(StrEq(kFormatError)))
+                << "length " << length;
+        EXPECT_TRUE(test::SamePixels(ReadGif(std::span(gif).first(gif.size() - 1)).Image, c.Picture));
+    }
 }
 
 TEST(GifReader, MalformedFilesFail)
@@ -113,7 +132,6 @@ TEST(GifReader, MalformedFilesFail)
         const char* Name;
         TByteStream File;
     } cases[] = {
-        {"no colour table at all", Fixture("no-table.gif")},
         {"LZW code size 15", badCodeSize},
         {"empty file", {}},
         {"a PPM", AsBytes(std::string("P6\n1 1\n255\n\0\0\0", 14))},
