@@ -36,6 +36,9 @@ constexpr TBestRatio kRleBest{255, 2};
 constexpr std::uint32_t kWrittenHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr std::uint16_t kWrittenBitCount = 32;
 
+// A bitmap file starts with "BM" and a header telling where its pixels start; a bare DIB goes without.
+enum class TBmpForm { File, Bare };
+
 [[noreturn]] void ThrowInvalid() { throw EImageError("Bitmap image is not valid"); }
 
 struct TBmpHeader {
@@ -87,9 +90,9 @@ TPixelLayout DefaultLayout(int bitCount)
 }
 
 // The masks follow the first 40 bytes of the info header, inside a longer header or after it.
-TPixelLayout ReadMasks(TByteReader& reader, std::uint32_t headerSize, int bitCount)
+TPixelLayout ReadMasks(TByteReader& reader, std::size_t headerStart, std::uint32_t headerSize, int bitCount)
 {
-    reader.Seek(kFileHeaderSize + kInfoHeaderSize);
+    reader.Seek(headerStart + kInfoHeaderSize);
     const std::uint32_t red = reader.U32LE();
     const std::uint32_t green = reader.U32LE();
     const std::uint32_t blue = reader.U32LE();
@@ -112,21 +115,47 @@ void ReadDimensions(TByteReader& reader, bool core, TBmpHeader& header)
     header.Height = header.TopDown ? -height : height;
 }
 
-// Every field is checked here so that decoding only has to stay within the raster.
-TBmpHeader ReadHeader(std::span<const std::uint8_t> file)
+std::uint32_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
+    return bytes[offset] | (std::uint32_t{bytes[offset + 1]} << 8);
+}
+
+std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    return U16At(bytes, offset) | (U16At(bytes, offset + 2) << 16);
+}
+
+// A bare DIB, the clipboard's form, has no file header telling where its pixels start: they follow the
+// colour table, which lists the colours used or, when that is 0, every colour of up to 8 bits.
+std::uint64_t BarePixelOffset(const TBmpHeader& header)
+{
+    const std::uint64_t fullTable = header.BitCount <= 8 ? std::uint64_t{1} << header.BitCount : 0;
+    const std::uint64_t entries = header.ColorsUsed != 0 ? header.ColorsUsed : fullTable;
+    return header.PaletteOffset + entries * header.PaletteEntrySize;
+}
+
+bool IsKnownHeaderSize(std::uint32_t headerSize)
+{
+    return std::find(kKnownHeaderSizes.begin(), kKnownHeaderSizes.end(), headerSize) != kKnownHeaderSizes.end();
+}
+
+// Every field is checked here so that decoding only has to stay within the raster. A bare DIB starts with
+// its info header; the OS/2 one is left out there, as its size field is too weak a sign of a bitmap.
+TBmpHeader ReadHeader(std::span<const std::uint8_t> file, TBmpForm form)
+{
+    const bool bare = form == TBmpForm::Bare;
+    const std::size_t headerStart = bare ? 0 : kFileHeaderSize;
+    if (file.size() < headerStart + 4 || (!bare && (file[0] != 'B' || file[1] != 'M')))
         ThrowInvalid();
     TByteReader reader(file, "BMP");
-    reader.Seek(kPixelOffsetField);
-    TBmpHeader header;
-    header.PixelOffset = reader.U32LE();
+    reader.Seek(headerStart);
     const std::uint32_t headerSize = reader.U32LE();
-    if (std::find(kKnownHeaderSizes.begin(), kKnownHeaderSizes.end(), headerSize) == kKnownHeaderSizes.end() ||
-        file.size() < kFileHeaderSize + headerSize)
+    if (!IsKnownHeaderSize(headerSize) || (bare && headerSize == kCoreHeaderSize) ||
+        file.size() < headerStart + headerSize)
         ThrowInvalid();
 
     const bool core = headerSize == kCoreHeaderSize;
+    TBmpHeader header;
     ReadDimensions(reader, core, header);
     const std::uint16_t planes = reader.U16LE();
     header.BitCount = reader.U16LE();
@@ -142,12 +171,14 @@ TBmpHeader ReadHeader(std::span<const std::uint8_t> file)
         ThrowInvalid();
 
     const bool masksAfterHeader = header.Compression == kBitFields && headerSize == kInfoHeaderSize;
-    header.PaletteOffset = kFileHeaderSize + headerSize + (masksAfterHeader ? kMasksSize : 0);
-    if (header.PixelOffset < header.PaletteOffset || header.PixelOffset > file.size())
-        ThrowInvalid();
-    header.Layout = header.Compression == kBitFields ? ReadMasks(reader, headerSize, header.BitCount)
-                                                     : DefaultLayout(header.BitCount);
+    header.PaletteOffset = headerStart + headerSize + (masksAfterHeader ? kMasksSize : 0);
     header.PaletteEntrySize = core ? 3 : 4;
+    const std::uint64_t pixelOffset = bare ? BarePixelOffset(header) : U32At(file, kPixelOffsetField);
+    if (pixelOffset < header.PaletteOffset || pixelOffset > file.size())
+        ThrowInvalid();
+    header.PixelOffset = std::size_t(pixelOffset);
+    header.Layout = header.Compression == kBitFields ? ReadMasks(reader, headerStart, headerSize, header.BitCount)
+                                                     : DefaultLayout(header.BitCount);
     return header;
 }
 
@@ -178,16 +209,6 @@ unsigned PackedIndex(std::span<const std::uint8_t> bytes, std::size_t x, int bit
     const std::size_t bit = x * std::size_t(bitCount);
     const int shift = 8 - bitCount - int(bit % 8);
     return (bytes[bit / 8] >> shift) & ((1u << bitCount) - 1);
-}
-
-std::uint32_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return bytes[offset] | (std::uint32_t{bytes[offset + 1]} << 8);
-}
-
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return U16At(bytes, offset) | (U16At(bytes, offset + 2) << 16);
 }
 
 void DecodeRow(std::span<const std::uint8_t> bytes, const TBmpHeader& header, std::span<const TColor32> palette,
@@ -365,11 +386,9 @@ TByteStream EncodeBmp(const TBitmap32& raster)
     return out;
 }
 
-}  // namespace
-
-TDecodedPicture ReadBmp(std::span<const std::uint8_t> file)
+TDecodedPicture ReadBitmap(std::span<const std::uint8_t> file, TBmpForm form)
 {
-    const TBmpHeader header = ReadHeader(file);
+    const TBmpHeader header = ReadHeader(file, form);
     TBitmap32::CheckSize(header.Width, header.Height);
     if (header.RunLength())
         CheckClaim(std::uint64_t(header.Width * header.Height), file.size(), kRleBest);
@@ -385,6 +404,17 @@ TDecodedPicture ReadBmp(std::span<const std::uint8_t> file)
     else
         DecodeUncompressed(file, header, palette, decoded.Image);
     return decoded;
+}
+
+}  // namespace
+
+TDecodedPicture ReadBmp(std::span<const std::uint8_t> file) { return ReadBitmap(file, TBmpForm::File); }
+
+// A .dib file may be a whole bitmap file or the bare DIB that the clipboard holds.
+TDecodedPicture ReadDib(std::span<const std::uint8_t> file)
+{
+    const bool bitmapFile = file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+    return ReadBitmap(file, bitmapFile ? TBmpForm::File : TBmpForm::Bare);
 }
 
 std::unique_ptr<TGraphic> NewBmpWriter() { return NewEncodingWriter(EncodeBmp, BmpFileSize); }

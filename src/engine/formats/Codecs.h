@@ -13,6 +13,7 @@
 namespace licytex {
 
 TDecodedPicture ReadBmp(std::span<const std::uint8_t> file);
+TDecodedPicture ReadDib(std::span<const std::uint8_t> file);  // a bitmap file or a bare DIB
 TDecodedPicture ReadJpeg(std::span<const std::uint8_t> file);
 TDecodedPicture ReadPng(std::span<const std::uint8_t> file);
 TDecodedPicture ReadGif(std::span<const std::uint8_t> file);

@@ -27,6 +27,7 @@ TDecodedPicture ReadCutWithPalette(std::span<const std::uint8_t> file, const std
 }
 
 const TFormatClass kBitmap{"TBitmap", TRasterRule::Bitmap, FromBytes<ReadBmp>};
+const TFormatClass kDib{"TBitmap", TRasterRule::Bitmap, FromBytes<ReadDib>};
 const TFormatClass kIcon{"TIcon", TRasterRule::TwoPasses, FromBytes<ReadIco>};
 const TFormatClass kMetafile{"TMetafile", TRasterRule::TwoPasses, FromBytes<ReadMetafile>};
 const TFormatClass kJpeg{"TJPEGImage", TRasterRule::Drawn, FromBytes<ReadJpeg>};
@@ -112,6 +113,7 @@ TFileFormatList::TFileFormatList()
 
     for (const TExtensionEntry& row : rows_)
         decoders_[row.Extension] = classes_[row.ClassRow].FormatClass;
+    decoders_["dib"] = &kDib;  // only .dib files may be bare DIBs, so a .bmp still needs its "BM"
     decoders_["gif"] = &kGif;
     decoders_["ani"] = &kAni;
     for (const char* extension : {"heic", "heif", "avif"})

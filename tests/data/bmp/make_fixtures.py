@@ -189,7 +189,18 @@ def make_hand_fixtures():
     bmp('rle4_delta.bmp', 9, 3, 4, rle4, compression=2, palette=palette, colours_used=4)
 
 
+def make_bare_fixtures():
+    """Bare DIBs, as the clipboard holds them: bitmap files without their 14-byte file header, whose pixels
+    already follow the info header, masks and colour table directly."""
+    for name in ('pal4', 'short_palette', 'bitfields32', 'v5_argb32'):
+        with open(path(name + '.bmp'), 'rb') as f:
+            data = f.read()
+        with open(path('bare_%s.dib' % name), 'wb') as f:
+            f.write(data[14:])
+
+
 if __name__ == '__main__':
     make_reference_pictures()
     make_tool_fixtures()
     make_hand_fixtures()
+    make_bare_fixtures()

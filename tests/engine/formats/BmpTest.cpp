@@ -1,3 +1,4 @@
+#include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
@@ -101,6 +102,45 @@ TEST(BmpReader, ReadsEveryWindowsBitmapExtension)
     }
 }
 
+// Each bare DIB fixture is its bitmap file without the 14-byte file header (tests/data/bmp/make_fixtures.py).
+constexpr const char* kBareDibs[] = {"bare_pal4.dib", "bare_short_palette.dib", "bare_bitfields32.dib",
+                                     "bare_v5_argb32.dib"};
+
+std::string BitmapFileOf(const std::string& bareDib)
+{
+    return bareDib.substr(std::string("bare_").size(), bareDib.size() - std::string("bare_.dib").size()) + ".bmp";
+}
+
+TEST(BmpReader, DecodesABareDibLikeItsBitmapFile)
+{
+    // Colour tables of every colour and of those used, masks after a 40-byte header, a 124-byte header.
+    for (const char* name : kBareDibs) {
+        const TDecodedPicture bare = ReadDib(Fixture(name));
+        const TDecodedPicture whole = ReadBmp(Fixture(BitmapFileOf(name)));
+        EXPECT_EQ(bare.HasAlphaByte, whole.HasAlphaByte) << name;
+        EXPECT_TRUE(SamePixels(bare.Image, whole.Image)) << name;
+    }
+}
+
+TEST(BmpReader, OnlyADibFileMayBeABareDib)
+{
+    test::TTempDir dir;
+    const struct {
+        const char* Name;
+        bool Reads;
+    } cases[] = {{"x.dib", true}, {"x.DIB", true}, {"x.bmp", false}, {"x.rle", false}};
+    for (const auto& c : cases) {
+        std::filesystem::copy_file(DataFile("bmp/bare_pal4.dib"), dir.File(c.Name));
+        TBitmap32 raster;
+        if (!c.Reads) {
+            EXPECT_THROW(FileFormatList().LoadRaster(dir.File(c.Name), raster), EImageError) << c.Name;
+            continue;
+        }
+        FileFormatList().LoadRaster(dir.File(c.Name), raster);
+        EXPECT_TRUE(SamePixels(raster, Reference("sixteen.ppm"))) << c.Name;
+    }
+}
+
 TEST(BmpReader, RejectsEveryTruncation)
 {
     for (const char* name : {"pal1.bmp", "pal8.bmp", "rle8.bmp", "core4.bmp", "rgb24.bmp", "bitfields32.bmp",
@@ -109,6 +149,32 @@ TEST(BmpReader, RejectsEveryTruncation)
         for (std::size_t size = 0; size < file.size(); ++size)
             ASSERT_EQ(ReadError(ReadBmp, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
     }
+    for (const char* name : kBareDibs) {
+        const TByteStream file = Fixture(name);
+        for (std::size_t size = 0; size < file.size(); ++size)
+            ASSERT_EQ(ReadError(ReadDib, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
+    }
+}
+
+TEST(BmpReader, RejectsBadBareDibs)
+{
+    const struct {
+        const char* Fault;
+        const char* File;
+        std::size_t Offset;
+        std::uint64_t Value;
+        int ByteCount;
+    } cases[] = {
+        {"OS/2 header", "bare_pal4.dib", 0, 12, 4},
+        {"unknown header size", "bare_pal4.dib", 0, 41, 4},
+        {"header past the end", "bare_short_palette.dib", 0, 124, 4},
+        {"a full 8-bit table past the end", "bare_short_palette.dib", 32, 0, 4},
+        {"most colours used", "bare_short_palette.dib", 32, 0xFFFFFFFF, 4},
+        {"a table past the end before 32-bit pixels", "bare_bitfields32.dib", 32, 100, 4},
+        {"more rows than the file holds", "bare_pal4.dib", 8, 6, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadError(ReadDib, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), kInvalid) << c.Fault;
 }
 
 TEST(BmpReader, RejectsBadHeaders)
@@ -207,14 +273,20 @@ TEST(BmpReader, EndsOnAnyRleStream)
 
 TEST(BmpReader, EndsOnAnyCorruptedHeader)
 {
-    for (const char* name :
-         {"pal1.bmp", "pal8.bmp", "core4.bmp", "rgb555.bmp", "bitfields32.bmp", "v3_argb4444.bmp", "v5_argb32.bmp"}) {
+    const struct {
+        const char* Name;
+        TReader Read;
+    } fixtures[] = {{"pal1.bmp", ReadBmp},          {"pal8.bmp", ReadBmp},        {"core4.bmp", ReadBmp},
+                    {"rgb555.bmp", ReadBmp},        {"bitfields32.bmp", ReadBmp}, {"v3_argb4444.bmp", ReadBmp},
+                    {"v5_argb32.bmp", ReadBmp},     {"bare_pal4.dib", ReadDib},   {"bare_bitfields32.dib", ReadDib},
+                    {"bare_v5_argb32.dib", ReadDib}};
+    for (const auto& [name, read] : fixtures) {
         const TByteStream file = Fixture(name);
         for (std::size_t offset = 0; offset < std::min<std::size_t>(file.size(), 150); ++offset)
             for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
                 TByteStream bytes = file;
                 bytes[offset] ^= flip;
-                const std::string error = ReadError(ReadBmp, bytes);
+                const std::string error = ReadError(read, bytes);
                 ASSERT_TRUE(error.empty() || error == kInvalid || error == kTooLarge) << name << " @" << offset;
             }
     }
