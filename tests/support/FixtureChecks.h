@@ -30,7 +30,8 @@ enum class TCrossCheck {
     ImageMagick,
     ImageMagickColors,  // ImageMagick reads the colours right but drops the alpha
     GraphicsMagick,
-    Netpbm,  // the format's netpbm converter, its samples brought to 8 bits
+    GraphicsMagickColors,  // GraphicsMagick through PPM, without alpha: its PAM of a black and white picture packs bits
+    Netpbm,                // the format's netpbm converter, its samples brought to 8 bits
 };
 
 // How the tools are told the format: the coder name of ImageMagick and GraphicsMagick, and netpbm's converter.
@@ -66,6 +67,9 @@ inline TBitmap32 DecodeWithTool(TCrossCheck check, const TFormatTools& tools, co
     case TCrossCheck::GraphicsMagick:
         command = std::string(kGraphicsMagick) + " convert " + coderPath + " -depth 8 pam:-";
         break;
+    case TCrossCheck::GraphicsMagickColors:
+        command = std::string(kGraphicsMagick) + " convert " + coderPath + " -depth 8 ppm:-";
+        break;
     case TCrossCheck::Netpbm:
         command = std::string(tools.NetpbmConverter) + " " + ShellQuoted(path) + " 2>/dev/null | " + kPamdepth + " 255";
         break;
@@ -80,6 +84,7 @@ inline ::testing::AssertionResult ToolOfCheckInstalled(TCrossCheck check)
 {
     switch (check) {
     case TCrossCheck::GraphicsMagick:
+    case TCrossCheck::GraphicsMagickColors:
         return ToolInstalled(kGraphicsMagick, kGraphicsMagickPackage);
     case TCrossCheck::Netpbm:
         return ToolInstalled(kPamdepth, kNetpbmPackage);
@@ -99,7 +104,7 @@ inline void ExpectDecodesLikeReference(TReader read, const TCrossCheckedCase& fi
         return;
     ASSERT_TRUE(ToolOfCheckInstalled(fixture.Check));
     const TBitmap32 independent = DecodeWithTool(fixture.Check, tools, path);
-    if (fixture.Check == TCrossCheck::ImageMagickColors)
+    if (fixture.Check == TCrossCheck::ImageMagickColors || fixture.Check == TCrossCheck::GraphicsMagickColors)
         EXPECT_TRUE(SamePixels(Opaque(independent), Opaque(reference))) << "the independent decoder";
     else
         EXPECT_TRUE(SamePixels(independent, reference)) << "the independent decoder";

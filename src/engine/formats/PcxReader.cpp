@@ -98,12 +98,11 @@ TPcxHeader ReadHeader(TByteReader& reader)
     return header;
 }
 
-// A monochrome picture is black and white unless its header gives it two different colours; writers that
-// leave the palette empty give it two equal ones.
+// A monochrome picture is black and white whatever its header palette says, 1 white: so GraphicsMagick and Pillow
+// show it, and ImageMagick too ignores that palette (though it takes 0 as white).
 std::vector<TColor32> HeaderPalette(const TPcxHeader& header)
 {
-    const bool monochrome = header.BitsPerPixel == 1 && header.Planes == 1;
-    if (monochrome && header.EgaPalette[0] == header.EgaPalette[1])
+    if (header.BitsPerPixel == 1 && header.Planes == 1)
         return {Color32(0, 0, 0), Color32(255, 255, 255)};
     return {header.EgaPalette.begin(), header.EgaPalette.end()};
 }

@@ -32,7 +32,8 @@ TEST_P(PcxReaderFixture, DecodesLikeAnIndependentDecoder)
     test::ExpectDecodesLikeReference(ReadPcx, GetParam(), kPcxTools);
 }
 
-// ImageMagick takes a monochrome picture's 0 as white whatever its palette says; pcxtoppm follows the palette.
+// A monochrome picture is black and white, 1 white, whatever its header palette says, as GraphicsMagick and Pillow
+// show it; ImageMagick ignores that palette too but takes 0 as white, and pcxtoppm follows the palette.
 INSTANTIATE_TEST_SUITE_P(
     Pcx, PcxReaderFixture,
     testing::Values(TCrossCheckedCase{"pcx/rgb24.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCrossCheckedCase{"pcx/packed16.pcx", "bmp/sixteen.ppm", false, TCrossCheck::ImageMagick},
                     TCrossCheckedCase{"pcx/cga4.pcx", "pcx/four.ppm", false, TCrossCheck::ImageMagick},
                     TCrossCheckedCase{"pcx/planes4.pcx", "pcx/four.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/mono_palette.pcx", "bmp/two.ppm", false, TCrossCheck::Netpbm},
+                    TCrossCheckedCase{"pcx/mono_palette.pcx", "pcx/mono.pgm", false, TCrossCheck::GraphicsMagickColors},
                     TCrossCheckedCase{"pcx/mono.pcx", "pcx/mono.pgm", false, TCrossCheck::Netpbm},
                     TCrossCheckedCase{"pcx/window_origin.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
                     TCrossCheckedCase{"pcx/runs_across_lines.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
