@@ -1,0 +1,48 @@
+#pragma once
+
+// The resampler's own view of the taps, shared by its kernels; not for use outside Lanczos*.cpp.
+
+#include "engine/Lanczos.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace licytex::lanczos {
+
+// Every output index's taps as one weight per source index of a window of consecutive indexes:
+// taps that the edges clamp onto one index add up, and indexes between taps weigh 0, as do the
+// ones a window is padded with up to a multiple of padTo. Integer sums come out the same, and the
+// inner loops run over plain consecutive memory. All weights of one index together stay below
+// 512, so each fits in 16 bits. The windows are made from the first index on, only as far as they
+// are asked for: a JPEG round given up early never needs the taps of its lower rows.
+class TTapWindows {
+public:
+    TTapWindows(int sourceLength, int outputLength, std::size_t padTo);
+
+    int OutputLength() const { return outputLength_; }
+    int FirstOf(int i) const { return first_[std::size_t(i)]; }
+    std::span<const std::int16_t> WeightsOf(int i) const
+    {
+        return {weights_.data() + start_[std::size_t(i)], start_[std::size_t(i) + 1] - start_[std::size_t(i)]};
+    }
+    // No window is wider than the filter's reach on both sides, edges included.
+    std::size_t WidestWindow() const;
+
+    // Makes the windows of indexes [0, end) that are not made yet.
+    void MakeUpTo(int end);
+
+private:
+    void Add(std::span<const TTap> of);
+
+    int sourceLength_ = 0;
+    int outputLength_ = 0;
+    std::size_t padTo_ = 1;
+    std::vector<int> first_;
+    std::vector<std::size_t> start_;
+    std::vector<std::int16_t> weights_;
+    std::vector<TTap> taps_;  // of the index being made
+};
+
+}  // namespace licytex::lanczos
