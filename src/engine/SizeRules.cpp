@@ -1,14 +1,10 @@
 #include "engine/SizeRules.h"
 
+#include "engine/Rounding.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace licytex {
-namespace {
-
-int RoundHalfToEven(double value) { return int(std::nearbyint(value)); }
-
-}  // namespace
 
 TSize ShrinkStep(TSize size) { return {RoundHalfToEven(size.Width / 1.1), RoundHalfToEven(size.Height / 1.1)}; }
 

@@ -1,5 +1,6 @@
 #include "imagelist/PreviewCaption.h"
 
+#include "engine/Rounding.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <cmath>
@@ -27,8 +28,7 @@ TFontSpec PreviewCaptionFont(int pictureWidth) { return {"Tahoma", pictureWidth 
 
 TPoint PreviewCaptionOrigin(int pictureWidth, int pictureHeight, int textWidth)
 {
-    // nearbyint rounds halves to even under the default rounding mode.
-    return {(pictureWidth - textWidth) / 2, int(std::nearbyint(pictureHeight / kCaptionHeightRatio))};
+    return {(pictureWidth - textWidth) / 2, RoundHalfToEven(pictureHeight / kCaptionHeightRatio)};
 }
 
 void DrawPreviewCaption(TBitmap32& picture, TSize storedSize, std::uintmax_t fileBytes)
