@@ -1,15 +1,13 @@
 #include "engine/FontFace.h"
 
+#include "engine/FontLookup.h"
 #include "engine/ImageError.h"
 
-#include <fontconfig/fontconfig.h>
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <utility>
+#include <optional>
 
 namespace licytex {
 namespace {
@@ -21,49 +19,6 @@ constexpr std::int64_t kMaxEmPixels = 0xFFFF;
 constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO;
 
 std::string CannotLoadMessage(const std::string& family) { return "Cannot load the font \"" + family + "\"."; }
-
-struct TFontFile {
-    std::string Path;
-    int Index = 0;
-};
-
-using TFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-
-// Fontconfig's best match, so a family that is not installed still gives a font. The caller holds
-// the fontconfig lock.
-TFontFile MatchFontFile(const TFontSpec& font)
-{
-    if (!FcInit())
-        throw EImageError(CannotLoadMessage(font.Family));
-    const TFcPattern pattern(FcPatternCreate(), &FcPatternDestroy);
-    if (!pattern)
-        throw EImageError(CannotLoadMessage(font.Family));
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    const TFcPattern match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
-    FcChar8* path = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch)
-        throw EImageError(CannotLoadMessage(font.Family));
-    int index = 0;
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-    return {reinterpret_cast<const char*>(path), index};
-}
-
-// Fontconfig is called from one thread at a time; its answers are kept for the life of the process.
-TFontFile FindFontFile(const TFontSpec& font)
-{
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, bool>, TFontFile> cache;
-    const std::lock_guard lock(mutex);
-    auto key = std::make_pair(font.Family, font.Bold);
-    if (const auto found = cache.find(key); found != cache.end())
-        return found->second;
-    return cache.emplace(std::move(key), MatchFontFile(font)).first->second;
-}
 
 // Pixels per em of scale × the font's point size at the logical resolution.
 int EmPixels(const TFontSpec& font, int scale)
@@ -85,12 +40,14 @@ std::int64_t RoundedDivide(std::int64_t numerator, std::int64_t denominator)
 
 TFontFace::TFontFace(const TFontSpec& font, int scale) : family_(font.Family)
 {
-    const TFontFile file = FindFontFile(font);
+    const std::optional<TFontFile> file = FindFontFile({font.Family, font.Bold});
+    if (!file)
+        Fail();
     FT_Library library = nullptr;
     Check(FT_Init_FreeType(&library));
     library_.reset(library);
     FT_Face face = nullptr;
-    Check(FT_New_Face(library, file.Path.c_str(), file.Index, &face));
+    Check(FT_New_Face(library, file->Path.c_str(), file->Index, &face));
     face_.reset(face);
     if (!FT_IS_SCALABLE(face))
         Fail();

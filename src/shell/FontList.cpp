@@ -1,19 +1,13 @@
 #include "shell/FontList.h"
 
+#include "engine/FontLookup.h"
+
 #include <QFontDatabase>
 #include <QRegularExpression>
-
-#include <fontconfig/fontconfig.h>
-
-#include <memory>
 
 namespace licytex {
 
 namespace {
-
-struct TPatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
 
 // The font database tells families that several foundries make apart as "Family [foundry]";
 // the list, and the text renderer that gets its names, want the family alone.
@@ -29,22 +23,11 @@ QStringList InstalledFamilies()
     return families;
 }
 
-// The families the system's font configuration puts in the place of a name with a strong binding
-// (such as "Arial" → "Liberation Sans"), best first; the weakly bound general fallbacks that every
-// unknown name also gets are left out.
 QStringList RegisteredSubstitutes(const QString& name)
 {
-    const std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
-    const QByteArray family = name.toUtf8();
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-
     QStringList substitutes;
-    FcValue value;
-    FcValueBinding binding;
-    for (int i = 1; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i)
-        if (binding != FcValueBindingWeak && value.type == FcTypeString)
-            substitutes.append(QString::fromUtf8(reinterpret_cast<const char*>(value.u.s)));
+    for (const std::string& family : StronglyBoundSubstitutes(name.toStdString()))
+        substitutes.append(QString::fromStdString(family));
     return substitutes;
 }
 

@@ -1,9 +1,9 @@
 #include "engine/formats/metafile/Text.h"
 
+#include "engine/FontLookup.h"
 #include "engine/TextRenderer.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
-#include <tuple>
 #include <utility>
 
 namespace licytex {
@@ -41,43 +40,16 @@ constexpr double kMaxEmPixels = 4096;
 constexpr int kDefaultFontPoints = 12;
 constexpr int kPointsPerInch = 72;
 constexpr int kBoldWeight = 600;
-// Requests remembered; a file naming more distinct faces than this starts the list afresh.
-constexpr std::size_t kMaxRememberedRequests = 256;
 
-using TFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 using TScaledFont = std::unique_ptr<cairo_scaled_font_t, decltype(&cairo_scaled_font_destroy)>;
 using TFontFace = std::unique_ptr<cairo_font_face_t, decltype(&cairo_font_face_destroy)>;
-using TFaceRequest = std::tuple<std::string, bool, bool>;  // face name, bold, italic
-using TFontFile = std::pair<std::string, int>;             // path, index in the file
-
-// Fontconfig's best match for the face name, weight and slant; none when fontconfig has none.
-std::optional<TFontFile> MatchFontFile(const TFaceRequest& request)
-{
-    const auto& [family, bold, italic] = request;
-    const TFcPattern pattern(FcPatternCreate(), &FcPatternDestroy);
-    if (!pattern)
-        return std::nullopt;
-    if (!family.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    const TFcPattern match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
-    FcChar8* path = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch)
-        return std::nullopt;
-    int index = 0;
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-    return TFontFile{reinterpret_cast<const char*>(path), index};
-}
 
 // The cairo face of a font file, opened once and kept for the life of the process (there are only as
-// many as fonts installed); null when the file does not load. The caller holds the lock.
+// many as fonts installed); null when the file does not load.
 cairo_font_face_t* FaceOfFile(const TFontFile& file)
 {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     static const FT_Library library = [] {
         FT_Library opened = nullptr;
         return FT_Init_FreeType(&opened) == 0 ? opened : nullptr;
@@ -87,7 +59,7 @@ cairo_font_face_t* FaceOfFile(const TFontFile& file)
         return found->second;
     cairo_font_face_t* face = nullptr;
     FT_Face freeTypeFace = nullptr;
-    if (library && FT_New_Face(library, file.first.c_str(), file.second, &freeTypeFace) == 0) {
+    if (library && FT_New_Face(library, file.Path.c_str(), file.Index, &freeTypeFace) == 0) {
         face = cairo_ft_font_face_create_for_ft_face(freeTypeFace, 0);
         if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(face);
@@ -99,22 +71,12 @@ cairo_font_face_t* FaceOfFile(const TFontFile& file)
     return face;
 }
 
-// A new reference to the face of the font; fontconfig is asked once per face name, weight and slant.
+// A new reference to the face of the font.
 TFontFace FaceOf(const TFont& font)
 {
-    static std::mutex mutex;
-    static std::map<TFaceRequest, std::optional<TFontFile>> requests;
-    const std::lock_guard lock(mutex);
-    TFaceRequest request{font.FaceName.substr(0, font.FaceName.find('\0')), font.Weight >= kBoldWeight, font.Italic};
-    auto found = requests.find(request);
-    if (found == requests.end()) {
-        if (requests.size() >= kMaxRememberedRequests)
-            requests.clear();
-        found = requests.emplace(request, MatchFontFile(request)).first;
-    }
-    if (!found->second)
-        return TFontFace(nullptr, &cairo_font_face_destroy);
-    cairo_font_face_t* face = FaceOfFile(*found->second);
+    const std::optional<TFontFile> file =
+        FindFontFile({font.FaceName.substr(0, font.FaceName.find('\0')), font.Weight >= kBoldWeight, font.Italic});
+    cairo_font_face_t* face = file ? FaceOfFile(*file) : nullptr;
     return TFontFace(face ? cairo_font_face_reference(face) : nullptr, &cairo_font_face_destroy);
 }
 
