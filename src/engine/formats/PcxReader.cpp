@@ -2,26 +2,26 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/PcxFormat.h"
 
 #include <array>
 #include <span>
 #include <vector>
 
 namespace licytex {
+
+using namespace pcx;
+
 namespace {
 
 constexpr char kFormatName[] = "PCX";
 
-constexpr std::uint8_t kManufacturer = 0x0A;
-constexpr std::uint8_t kRunLengthEncoding = 1;
-constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kEgaColors = 16;
 
 constexpr std::uint8_t kVgaPaletteMarker = 0x0C;
 constexpr std::size_t kVgaColors = 256;
 constexpr std::size_t kVgaPaletteSize = 1 + 3 * kVgaColors;  // the marker, then RGB triples
 
-constexpr std::uint8_t kRunFlags = 0xC0;
 constexpr std::uint8_t kRunCountMask = 0x3F;
 
 [[noreturn]] void ThrowInvalidFormat()

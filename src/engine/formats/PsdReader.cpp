@@ -1,6 +1,7 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/PsdFormat.h"
 #include "engine/formats/WideSample.h"
 
 #include <algorithm>
@@ -9,30 +10,15 @@
 #include <vector>
 
 namespace licytex {
+
+using namespace psd;
+
 namespace {
 
 constexpr char kFormatName[] = "PSD";
 
-constexpr std::uint32_t kSignature = 0x38425053;  // "8BPS"
-constexpr std::uint16_t kVersion = 1;             // 2 would be the large document format
 constexpr std::uint16_t kMaxChannels = 56;
 constexpr std::size_t kPaletteSize = 768;  // 256 reds, then 256 greens, then 256 blues
-
-enum TColorMode : std::uint16_t {
-    kBitmapMode = 0,
-    kGreyMode = 1,
-    kIndexedMode = 2,
-    kRgbMode = 3,
-    kCmykMode = 4,
-    kDuotoneMode = 8,
-};
-
-enum TCompression : std::uint16_t {
-    kRawData = 0,
-    kPackBits = 1,
-    kZip = 2,
-    kZipWithPrediction = 3,
-};
 
 constexpr std::size_t kMaxUsedChannels = 5;  // four inks and an alpha
 

@@ -2,6 +2,7 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/SgiFormat.h"
 #include "engine/formats/WideSample.h"
 
 #include <algorithm>
@@ -11,18 +12,13 @@
 #include <vector>
 
 namespace licytex {
+
+using namespace sgi;
+
 namespace {
 
 constexpr char kFormatName[] = "SGI";
 
-constexpr std::uint16_t kMagic = 474;
-constexpr std::uint8_t kRunLengthStorage = 1;
-constexpr std::size_t kColormapOffset = 104;
-constexpr std::uint32_t kNormalPixels = 0;  // the colormap field: pixels are the colours themselves
-constexpr std::size_t kHeaderSize = 512;
-constexpr std::size_t kMaxChannels = 4;
-
-constexpr unsigned kLiteralFlag = 0x80;
 constexpr unsigned kPacketCountMask = 0x7F;
 // A run packet, a count and one sample, repeats it at most 127 times: 127 bytes from 2, or 254 from 4 when 16-bit.
 constexpr TBestRatio kRunLengthBest{kPacketCountMask, 2};

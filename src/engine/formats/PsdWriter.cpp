@@ -2,17 +2,17 @@
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
+#include "engine/formats/PsdFormat.h"
 
 namespace licytex {
+
+using namespace psd;
+
 namespace {
 
-constexpr std::uint32_t kSignature = 0x38425053;  // "8BPS"; PutText here trips a false GCC 12 warning
-constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kReservedSize = 6;
 constexpr std::uint16_t kChannels = 3;
 constexpr std::uint16_t kBitsPerChannel = 8;
-constexpr std::uint16_t kRgbMode = 3;
-constexpr std::uint16_t kRawData = 0;
 constexpr int kMaxDimension = 30000;
 
 using TChannel = std::uint8_t (*)(TColor32 color);

@@ -2,6 +2,7 @@
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
+#include "engine/formats/PcxFormat.h"
 
 #include <memory>
 #include <span>
@@ -9,24 +10,23 @@
 #include <vector>
 
 namespace licytex {
+
+using namespace pcx;
+
 namespace {
 
-constexpr std::uint8_t kManufacturer = 0x0A;
 constexpr std::uint8_t kVersion = 5;  // the version that carries 24-bit pictures
-constexpr std::uint8_t kRunLengthEncoding = 1;
 constexpr std::uint8_t kBitsPerPlane = 8;
 constexpr std::uint16_t kDotsPerInch = 72;
 constexpr std::size_t kEgaPaletteSize = 48;
 constexpr std::uint8_t kPlanes = 3;
 constexpr std::uint16_t kColorPaletteInfo = 1;
-constexpr std::size_t kHeaderSize = 128;
 
 // Bytes per plane line are even and stored in 16 bits, so the widest padded line is 65534 bytes;
 // the window stores the last row's index in 16 bits.
 constexpr int kMaxWidth = 65534;
 constexpr int kMaxHeight = 65536;
 
-constexpr std::uint8_t kRunFlags = 0xC0;
 constexpr std::size_t kMaxRun = 63;
 
 using TChannel = std::uint8_t (*)(TColor32 color);

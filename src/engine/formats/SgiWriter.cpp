@@ -2,6 +2,7 @@
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
+#include "engine/formats/SgiFormat.h"
 
 #include <limits>
 #include <memory>
@@ -9,25 +10,21 @@
 #include <vector>
 
 namespace licytex {
+
+using namespace sgi;
+
 namespace {
 
-constexpr std::uint16_t kMagic = 474;
-constexpr std::uint8_t kRunLengthStorage = 1;
 constexpr std::uint8_t kBytesPerChannel = 1;
 constexpr std::uint16_t kGreyDimension = 2;   // one channel
 constexpr std::uint16_t kColorDimension = 3;  // several channels
 constexpr std::uint32_t kPixelMin = 0;
 constexpr std::uint32_t kPixelMax = 255;
-constexpr std::size_t kColormapOffset = 104;
-constexpr std::uint32_t kNormalPixels = 0;  // the colormap field: pixels are the colours themselves
-constexpr std::size_t kHeaderSize = 512;
 constexpr int kMaxDimension = 65535;
 
-constexpr std::uint8_t kLiteralFlag = 0x80;
 constexpr std::size_t kMaxPacket = 127;
 // Two equal bytes as a run cost as much as inside a literal, and splitting the literal costs one more.
 constexpr std::size_t kMinRun = 3;
-constexpr std::size_t kMaxChannels = 4;
 
 // At worst every sample costs a count byte besides itself, and every line a terminator and two table
 // entries, so every offset fits the 32-bit tables.
