@@ -3,12 +3,12 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/TiffMemoryFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,43 +95,6 @@ void CheckFirstDirectoryInsideFile(std::span<const std::uint8_t> file)
     reader.Skip(4);  // offset of the next directory
 }
 
-// The file as libtiff reads it: from memory, never written, never mapped.
-struct TTiffSource {
-    std::span<const std::uint8_t> Bytes;
-    toff_t Position = 0;
-};
-
-TTiffSource& SourceOf(thandle_t handle) { return *static_cast<TTiffSource*>(handle); }
-
-tmsize_t ReadSource(thandle_t handle, void* target, tmsize_t size)
-{
-    TTiffSource& source = SourceOf(handle);
-    if (size <= 0 || source.Position >= source.Bytes.size())
-        return 0;
-    const std::size_t count = std::min<std::size_t>(std::size_t(size), source.Bytes.size() - source.Position);
-    std::memcpy(target, source.Bytes.data() + source.Position, count);
-    source.Position += count;
-    return tmsize_t(count);
-}
-
-tmsize_t RefuseWrite(thandle_t, void*, tmsize_t) { return -1; }
-
-toff_t SeekSource(thandle_t handle, toff_t offset, int whence)
-{
-    TTiffSource& source = SourceOf(handle);
-    if (whence == SEEK_CUR)
-        offset += source.Position;
-    else if (whence == SEEK_END)
-        offset += source.Bytes.size();
-    source.Position = offset;
-    return offset;
-}
-
-int CloseSource(thandle_t) { return 0; }
-toff_t SizeOfSource(thandle_t handle) { return SourceOf(handle).Bytes.size(); }
-int RefuseMapping(thandle_t, void**, toff_t*) { return 0; }
-void UnmapNothing(thandle_t, void*, toff_t) {}
-
 void IgnoreMessage(const char*, const char*, va_list) {}
 
 // libtiff prints its complaints on standard error unless told otherwise; a malformed file is reported by the
@@ -150,16 +113,14 @@ using TTiffHandle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
 using TOpenOptions = std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)>;
 
 // Reads the header and the first directory.
-TTiffHandle OpenTiff(TTiffSource& source)
+TTiffHandle OpenTiff(TTiffMemoryFile& source)
 {
     SilenceLibtiff();
     const TOpenOptions options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options)
         throw EImageError("Out of memory");
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kLargestLibtiffBlock));
-    TTiffHandle tiff(TIFFClientOpenExt("TIFF", "rm", &source, ReadSource, RefuseWrite, SeekSource, CloseSource,
-                                       SizeOfSource, RefuseMapping, UnmapNothing, options.get()),
-                     TIFFClose);
+    TTiffHandle tiff(OpenTiffInMemory(source, "TIFF", "rm", options.get()), TIFFClose);
     if (!tiff)
         ThrowInvalidTiff();
     return tiff;
@@ -343,7 +304,7 @@ void ConvertLibtiffPixels(TBitmap32& image, bool premultiplied)
 TDecodedPicture ReadTiff(std::span<const std::uint8_t> file)
 {
     CheckFirstDirectoryInsideFile(file);
-    TTiffSource source{file};
+    TTiffMemoryFile source{nullptr, file};
     const TTiffHandle tiff = OpenTiff(source);
     const TTiffHeader header = ReadHeader(tiff.get());
     ValidateHeader(header);

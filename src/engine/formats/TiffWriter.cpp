@@ -1,13 +1,11 @@
 #include "engine/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"
+#include "engine/formats/TiffMemoryFile.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,96 +19,37 @@ namespace {
 
 constexpr int kSamplesPerPixel = 3;
 
-// The file libtiff writes, held in memory, and the last complaint libtiff made about it.
-struct TTiffMemoryFile {
-    TByteStream Bytes;
-    toff_t Position = 0;
-    std::array<char, 200> LastError{};
-};
-
-TTiffMemoryFile& FileOf(thandle_t handle) { return *static_cast<TTiffMemoryFile*>(handle); }
-
-tmsize_t ReadFromMemory(thandle_t handle, void* target, tmsize_t size)
-{
-    TTiffMemoryFile& file = FileOf(handle);
-    if (size < 0 || file.Position >= file.Bytes.size())
-        return 0;
-    const std::size_t count = std::min<std::size_t>(std::size_t(size), file.Bytes.size() - file.Position);
-    std::memcpy(target, file.Bytes.data() + file.Position, count);
-    file.Position += count;
-    return tmsize_t(count);
-}
-
-bool TryGrow(TByteStream& bytes, std::size_t size) noexcept
-{
-    try {
-        if (bytes.size() < size)
-            bytes.resize(size);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-tmsize_t WriteToMemory(thandle_t handle, void* source, tmsize_t size)
-{
-    TTiffMemoryFile& file = FileOf(handle);
-    if (size < 0 || !TryGrow(file.Bytes, std::size_t(file.Position) + std::size_t(size)))
-        return -1;
-    std::memcpy(file.Bytes.data() + file.Position, source, std::size_t(size));
-    file.Position += toff_t(size);
-    return size;
-}
-
-// A position past the end is fine: the next write fills the gap.
-toff_t SeekInMemory(thandle_t handle, toff_t offset, int whence)
-{
-    TTiffMemoryFile& file = FileOf(handle);
-    if (whence == SEEK_CUR)
-        offset += file.Position;
-    else if (whence == SEEK_END)
-        offset += file.Bytes.size();
-    file.Position = offset;
-    return offset;
-}
-
-toff_t SizeOfMemory(thandle_t handle) { return FileOf(handle).Bytes.size(); }
-
-int CloseMemory(thandle_t) { return 0; }
-
-// The buffer moves as it grows, so it is never handed out as a mapping; libtiff then reads instead.
-int RefuseMapping(thandle_t, void**, toff_t*) { return 0; }
-void UnmapNothing(thandle_t, void*, toff_t) {}
+// The last complaint libtiff made about the file it writes.
+using TLastError = std::array<char, 200>;
 
 int RememberError(TIFF*, void* userData, const char*, const char* format, va_list arguments)
 {
-    auto& text = static_cast<TTiffMemoryFile*>(userData)->LastError;
+    auto& text = *static_cast<TLastError*>(userData);
     std::vsnprintf(text.data(), text.size(), format, arguments);
     return 1;  // handled: libtiff's own handlers would print to stderr
 }
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-[[noreturn]] void ThrowWriteError(const TTiffMemoryFile& file)
+[[noreturn]] void ThrowWriteError(const TLastError& lastError)
 {
-    throw EImageError("Cannot save the TIFF image: " + std::string(file.LastError.data()));
+    throw EImageError("Cannot save the TIFF image: " + std::string(lastError.data()));
 }
 
 // A TIFF writer over a memory file, closed (and so complete) when it goes out of scope.
 class TTiffWriter {
 public:
-    explicit TTiffWriter(TTiffMemoryFile& file)
+    TTiffWriter(TTiffMemoryFile& file, TLastError& lastError)
     {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (!options)
-            ThrowWriteError(file);
-        TIFFOpenOptionsSetErrorHandlerExtR(options, RememberError, &file);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &file);
-        tiff_ = TIFFClientOpenExt("memory", "w", &file, ReadFromMemory, WriteToMemory, SeekInMemory, CloseMemory,
-                                  SizeOfMemory, RefuseMapping, UnmapNothing, options);
+            ThrowWriteError(lastError);
+        TIFFOpenOptionsSetErrorHandlerExtR(options, RememberError, &lastError);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &lastError);
+        tiff_ = OpenTiffInMemory(file, "memory", "w", options);
         TIFFOpenOptionsFree(options);
         if (!tiff_)
-            ThrowWriteError(file);
+            ThrowWriteError(lastError);
     }
     ~TTiffWriter() { TIFFClose(tiff_); }
     TTiffWriter(const TTiffWriter&) = delete;
@@ -153,9 +92,9 @@ public:
     {
         if (size.Width == 0 || size.Height == 0)
             throw EImageError("Cannot save a picture of zero width or height as a TIFF image.");
-        writer_.emplace(file_);
+        writer_.emplace(file_, lastError_);
         if (!DescribeRgb(writer_->Handle(), size))
-            ThrowWriteError(file_);
+            ThrowWriteError(lastError_);
     }
 
     void WriteRows(const TColor32* rows, int count) override
@@ -164,20 +103,22 @@ public:
         for (int y = 0; y < count; ++y, ++nextRow_) {
             DropAlpha(rows + std::size_t(y) * std::size_t(width), width, rgb_);
             if (TIFFWriteScanline(writer_->Handle(), rgb_.data(), nextRow_, 0) < 0)
-                ThrowWriteError(file_);
+                ThrowWriteError(lastError_);
         }
     }
-    std::size_t BytesWritten() const override { return file_.Bytes.size(); }
+    std::size_t BytesWritten() const override { return bytes_.size(); }
     TByteStream Finish() override
     {
         if (!TIFFWriteDirectory(writer_->Handle()))
-            ThrowWriteError(file_);
+            ThrowWriteError(lastError_);
         writer_.reset();
-        return std::move(file_.Bytes);
+        return std::move(bytes_);
     }
 
 private:
-    TTiffMemoryFile file_;
+    TByteStream bytes_;
+    TTiffMemoryFile file_{&bytes_};
+    TLastError lastError_{};
     std::optional<TTiffWriter> writer_;  // closed, and so complete, before the file is handed out
     std::vector<std::uint8_t> rgb_;
     std::uint32_t nextRow_ = 0;
