@@ -19,8 +19,8 @@ std::string SourceFolderOf(const std::string& path)
 
 std::string ExtensionWithDot(const std::string& fileName)
 {
-    const std::size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+    const std::optional<std::size_t> dot = ExtensionDot(fileName);
+    return dot ? fileName.substr(*dot) : std::string();
 }
 
 }  // namespace

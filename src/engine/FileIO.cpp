@@ -20,6 +20,21 @@ std::string FileNameOf(const std::string& path)
     const std::size_t separator = path.rfind(kPathSeparator);
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
+
+std::optional<std::size_t> ExtensionDot(std::string_view path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.rfind(kPathSeparator);
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
+        return std::nullopt;
+    return dot;
+}
+
+std::string_view FileExtension(std::string_view path)
+{
+    const std::optional<std::size_t> dot = ExtensionDot(path);
+    return dot ? path.substr(*dot + 1) : std::string_view();
+}
 namespace {
 
 class FileDescriptor {

@@ -36,4 +36,10 @@ std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_v
 // The part after the last path separator; the whole path when it has none.
 std::string FileNameOf(const std::string& path);
 
+// Where the extension of the path's file name starts: its last dot, when it has one. A dot in a
+// folder's name starts no extension.
+std::optional<std::size_t> ExtensionDot(std::string_view path);
+// The text after that dot; empty when there is none.
+std::string_view FileExtension(std::string_view path);
+
 }  // namespace licytex

@@ -1,5 +1,6 @@
 #include "engine/ImageProcessor.h"
 
+#include "engine/FileIO.h"
 #include "engine/ImageError.h"
 #include "engine/Lanczos.h"
 #include "engine/Rounds.h"
@@ -52,10 +53,8 @@ TImageProcessor::~TImageProcessor() = default;
 
 std::string TImageProcessor::OutputPath() const
 {
-    const std::size_t separator = targetFile_.rfind(kPathSeparator);
-    const std::size_t dot = targetFile_.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
-    return (hasExtension ? targetFile_.substr(0, dot) : targetFile_) + targetExtension_;
+    const std::optional<std::size_t> dot = ExtensionDot(targetFile_);
+    return (dot ? targetFile_.substr(0, *dot) : targetFile_) + targetExtension_;
 }
 
 void TImageProcessor::Execute()

@@ -1,5 +1,6 @@
 #include "imagelist/RotatePicture.h"
 
+#include "engine/FileIO.h"
 #include "engine/ImageError.h"
 #include "engine/QuarterTurn.h"
 #include "engine/formats/FileFormatList.h"

@@ -107,5 +107,25 @@ TEST(FileIO, TheFileBesideIsFoundByNameInAnyLetterCase)
     EXPECT_EQ(ReadFileBeside(folder.File("missing/x.cut"), "pal"), std::nullopt);
 }
 
+TEST(FileIO, TheExtensionStartsAtTheLastDotOfTheFileName)
+{
+    struct TCase {
+        const char* Path;
+        std::optional<std::size_t> Dot;
+        const char* Extension;
+    };
+    const TCase cases[] = {
+        {"photo.jpg", 5, "jpg"},       {"photo", std::nullopt, ""},
+        {"photo.tar.gz", 9, "gz"},     {"photo.", 5, ""},
+        {".hidden", 0, "hidden"},      {"/a.b/photo", std::nullopt, ""},
+        {"/a.b/photo.PNG", 10, "PNG"}, {"/a.b/", std::nullopt, ""},
+        {"", std::nullopt, ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ExtensionDot(c.Path), c.Dot) << c.Path;
+        EXPECT_EQ(FileExtension(c.Path), c.Extension) << c.Path;
+    }
+}
+
 }  // namespace
 }  // namespace licytex

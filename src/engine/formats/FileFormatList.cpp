@@ -63,15 +63,6 @@ std::string ReadOnlyMessage(std::string_view extension)
     return "Format " + name + " jest obsługiwany tylko do odczytu. Wybierz inny typ pliku wyjściowego.";
 }
 
-std::string_view FileExtension(std::string_view fileName)
-{
-    const std::size_t dot = fileName.rfind('.');
-    const std::size_t separator = fileName.rfind(kPathSeparator);
-    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
-        return {};
-    return fileName.substr(dot + 1);
-}
-
 TFileFormatList::TFileFormatList()
 {
     Register("bmp", "Windows bitmaps", "Windows bitmaps", kBitmap, NewBmpWriter);

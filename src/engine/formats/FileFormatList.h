@@ -80,7 +80,4 @@ private:
 
 const TFileFormatList& FileFormatList();
 
-// The text after the last dot of the last path component, without the dot; empty when none.
-std::string_view FileExtension(std::string_view fileName);
-
 }  // namespace licytex
