@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "batch/StoredSettings.h"
+#include "engine/AsciiCase.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ std::string ParseOutputType(std::string text)
 {
     if (!text.empty() && text.front() == '.')
         text.erase(0, 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(), AsciiLower);
     const auto& rows = FileFormatList().Rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const TExtensionEntry& entry) { return entry.Extension == text; });
