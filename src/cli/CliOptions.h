@@ -40,6 +40,4 @@ struct TCliOptions {
 // them, wherever it stands on the command line.
 TCliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
-std::string CliHelpText();
-
 }  // namespace licytex

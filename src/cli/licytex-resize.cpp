@@ -1,3 +1,4 @@
+#include "cli/CliHelp.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "engine/TemporaryFiles.h"
