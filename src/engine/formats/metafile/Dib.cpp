@@ -110,10 +110,13 @@ std::optional<TBitmap32> DecodePackedDib(std::span<const std::uint8_t> packed)
     return DecodeDib(packed.first(*infoSize), packed.subspan(*infoSize));
 }
 
-bool DibTopDown(std::span<const std::uint8_t> info)
+TRectD DibSourceFromTop(std::span<const std::uint8_t> info, const TBitmap32& image, const TRectD& source)
 {
     const std::optional<TDibHeader> header = ReadDibHeader(info);
-    return header && header->Height < 0;
+    if (header && header->Height < 0)
+        return source;
+    const double top = image.Height() - source.Bottom;
+    return {source.Left, top, source.Right, top + source.Height()};
 }
 
 TColor32 AverageColor(const TBitmap32& bitmap)

@@ -18,8 +18,6 @@ constexpr std::size_t kHeaderSize = 88;
 constexpr std::size_t kRecordHeaderSize = 8;  // type, size in bytes
 constexpr std::uint32_t kStockObject = 0x80000000;
 constexpr std::size_t kFaceNameChars = 32;
-constexpr std::uint32_t kDibPalColors = 1;
-constexpr std::uint32_t kSourceCopy = 0x00CC0020;
 constexpr double kHundredthsPerMm = 100;
 
 namespace emr {
@@ -212,13 +210,10 @@ private:
         return false;
     }
 
-    // xNum, xDenom, yNum, yDenom; a zero denominator leaves the extent.
+    // xNum, xDenom, yNum, yDenom.
     static TPointD ScaledExt(TPointD ext, const TRecord& r)
     {
-        const double xNum = r.S32(8), xDenom = r.S32(12), yNum = r.S32(16), yDenom = r.S32(20);
-        if (xDenom == 0 || yDenom == 0)
-            return ext;
-        return {ext.X * xNum / xDenom, ext.Y * yNum / yDenom};
+        return ScaledExtent(ext, r.S32(8), r.S32(12), r.S32(16), r.S32(20));
     }
 
     // A transform with a value that is not finite is ignored, as GDI refuses it.
@@ -528,13 +523,10 @@ private:
         gdi_.StretchBlt(*image, {source.X, source.Y, source.X + sourceExtent.X, source.Y + sourceExtent.Y}, dest, rop);
     }
 
-    // Source rectangles of DIB calls count rows from the bottom of a bottom-up DIB.
+    // The source rectangle of a DIB call, whose bitmap info is at offset 48.
     static TRectD DibSource(const TRecord& r, const TBitmap32& image, const TRectD& source)
     {
-        if (DibTopDown(r.Bytes(r.U32(48), r.U32(52))))
-            return source;
-        const double top = image.Height() - source.Bottom;
-        return {source.Left, top, source.Right, top + source.Height()};
+        return DibSourceFromTop(r.Bytes(r.U32(48), r.U32(52)), image, source);
     }
 
     void StretchDib(const TRecord& r)
@@ -549,19 +541,14 @@ private:
             {origin.X, origin.Y, origin.X + extent.X, origin.Y + extent.Y}, r.U32(68));
     }
 
-    // Copied pixel for pixel: the destination is the source's size in device pixels.
     void SetDibToDevice(const TRecord& r)
     {
         std::optional<TBitmap32> image = RecordBitmap(r, 48, r.U32(64));
         if (!image)
             return;
-        const TPointD origin = PointAt(r, 24), source = PointAt(r, 32), extent = PointAt(r, 40);
-        const TAffine toDevice = gdi_.Dc().ToDevice();
-        const double sx = std::abs(toDevice.M11), sy = std::abs(toDevice.M22);
-        if (sx > 0 && sy > 0)
-            gdi_.StretchBlt(*image,
-                            DibSource(r, *image, {source.X, source.Y, source.X + extent.X, source.Y + extent.Y}),
-                            {origin.X, origin.Y, origin.X + extent.X / sx, origin.Y + extent.Y / sy}, kSourceCopy);
+        const TPointD source = PointAt(r, 32), extent = PointAt(r, 40);
+        gdi_.CopyToDevice(*image, DibSource(r, *image, {source.X, source.Y, source.X + extent.X, source.Y + extent.Y}),
+                          PointAt(r, 24));
     }
 
     TGdi& gdi_;

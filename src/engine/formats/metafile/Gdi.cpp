@@ -395,6 +395,16 @@ void TGdi::StretchBlt(TBitmap32& image, const TRectD& source, const TRectD& dest
     canvas_.DrawImage(image, source, {a.X, a.Y, b.X, b.Y}, rop3, dc_.State().Brush.Color);
 }
 
+void TGdi::CopyToDevice(TBitmap32& image, const TRectD& source, TPointD origin)
+{
+    constexpr std::uint32_t kSourceCopy = 0x00CC0020;
+    const TAffine toDevice = dc_.ToDevice();
+    const double sx = std::abs(toDevice.M11), sy = std::abs(toDevice.M22);
+    if (sx > 0 && sy > 0)
+        StretchBlt(image, source, {origin.X, origin.Y, origin.X + source.Width() / sx, origin.Y + source.Height() / sy},
+                   kSourceCopy);
+}
+
 void TGdi::BeginPath()
 {
     openPath_.emplace();

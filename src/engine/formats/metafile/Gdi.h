@@ -41,6 +41,9 @@ public:
     void PatBlt(const TRectD& dest, std::uint32_t rop);
     // The source rectangle of the (opaque) image onto the logical destination.
     void StretchBlt(TBitmap32& image, const TRectD& source, const TRectD& dest, std::uint32_t rop);
+    // The source rectangle of the image copied pixel for pixel to a logical origin, as SetDIBitsToDevice does:
+    // the destination is the source's size in device pixels.
+    void CopyToDevice(TBitmap32& image, const TRectD& source, TPointD origin);
 
     void BeginPath();
     void EndPath();

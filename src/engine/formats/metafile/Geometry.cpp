@@ -90,4 +90,11 @@ TRectD MappedRect(const TAffine& map, const TRectD& rect)
             std::round(std::max(a.Y, b.Y))};
 }
 
+TPointD ScaledExtent(TPointD extent, double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom == 0 || yDenom == 0)
+        return extent;
+    return {extent.X * xNum / xDenom, extent.Y * yNum / yDenom};
+}
+
 }  // namespace licytex

@@ -73,6 +73,9 @@ private:
 
 TPath RectanglePath(const TRectD& rect);
 
+// The extent scaled by xNum / xDenom and yNum / yDenom; a zero denominator leaves it as it is.
+TPointD ScaledExtent(TPointD extent, double xNum, double xDenom, double yNum, double yDenom);
+
 // The rectangle's corners mapped and rounded to whole pixels, left above right and top above bottom.
 TRectD MappedRect(const TAffine& map, const TRectD& rect);
 

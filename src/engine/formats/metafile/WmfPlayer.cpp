@@ -18,8 +18,6 @@ constexpr std::size_t kHeaderSize = 18;
 constexpr std::uint16_t kHeaderWords = 9;
 constexpr std::size_t kRecordHeaderSize = 6;  // size in words (32 bits), function (16 bits)
 constexpr std::size_t kFaceNameSize = 32;
-constexpr std::uint16_t kDibPalColors = 1;
-constexpr std::uint32_t kSourceCopy = 0x00CC0020;
 
 namespace fn {
 constexpr std::uint16_t kEof = 0x0000, kSaveDc = 0x001E, kCreatePalette = 0x00F7, kSetBkMode = 0x0102,
@@ -172,13 +170,10 @@ private:
 
     static TPointD Offset(TPointD p, TPointD by) { return {p.X + by.X, p.Y + by.Y}; }
 
-    // yDenom, yNum, xDenom, xNum; a zero denominator leaves the extent.
+    // yDenom, yNum, xDenom, xNum.
     static TPointD ScaledExt(TPointD ext, const TRecord& r)
     {
-        const double yDenom = Word(r, 0), yNum = Word(r, 1), xDenom = Word(r, 2), xNum = Word(r, 3);
-        if (xDenom == 0 || yDenom == 0)
-            return ext;
-        return {ext.X * xNum / xDenom, ext.Y * yNum / yDenom};
+        return ScaledExtent(ext, Word(r, 3), Word(r, 2), Word(r, 1), Word(r, 0));
     }
 
     bool PlayObject(std::uint16_t function, const TRecord& r)
@@ -390,38 +385,20 @@ private:
         gdi_.StretchBlt(*image, source, destRect, DWord(r, 0));
     }
 
-    // Source rectangles of StretchDIBits count rows from the bottom of a bottom-up DIB.
-    static TRectD DibSource(const TBitmap32& image, std::span<const std::uint8_t> dib, TRectD source)
-    {
-        if (DibTopDown(dib))
-            return source;
-        const double top = image.Height() - source.Bottom;
-        return {source.Left, top, source.Right, top + source.Height()};
-    }
-
     void StretchDib(const TRecord& r)
     {
         const auto dib = BytesFrom(r, 11);
         std::optional<TBitmap32> image = UWord(r, 2) == kDibPalColors ? std::nullopt : DecodePackedDib(dib);
         if (image)
-            gdi_.StretchBlt(*image, DibSource(*image, dib, Rect(r, 5, 3)), Rect(r, 9, 7), DWord(r, 0));
+            gdi_.StretchBlt(*image, DibSourceFromTop(dib, *image, Rect(r, 5, 3)), Rect(r, 9, 7), DWord(r, 0));
     }
 
     void SetDibToDevice(const TRecord& r)
     {
         const auto dib = BytesFrom(r, 9);
         std::optional<TBitmap32> image = UWord(r, 0) == kDibPalColors ? std::nullopt : DecodePackedDib(dib);
-        if (!image)
-            return;
-        const TRectD source = DibSource(*image, dib, Rect(r, 3, 5));
-        // Copied pixel for pixel: the destination is the source's size in device pixels.
-        const TAffine toDevice = gdi_.Dc().ToDevice();
-        const double sx = std::abs(toDevice.M11), sy = std::abs(toDevice.M22);
-        const TPointD origin = PointAt(r, 7);
-        if (sx > 0 && sy > 0)
-            gdi_.StretchBlt(*image, source,
-                            {origin.X, origin.Y, origin.X + source.Width() / sx, origin.Y + source.Height() / sy},
-                            kSourceCopy);
+        if (image)
+            gdi_.CopyToDevice(*image, DibSourceFromTop(dib, *image, Rect(r, 3, 5)), PointAt(r, 7));
     }
 
     TGdi& gdi_;
