@@ -2,7 +2,6 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
-#include "engine/formats/WideSample.h"
 
 #include <algorithm>
 #include <span>
@@ -35,6 +34,10 @@ constexpr TBestRatio kRunLengthBest{128, 2};
 
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in RLA file."); }
 
+int BytesPerSample(int bits) { return bits / 8; }
+
+std::uint32_t MaxSample(int bits) { return (1u << bits) - 1; }
+
 struct TRlaHeader {
     // The active window is the picture; its edges are inclusive and rows count from the bottom.
     std::int16_t ActiveLeft = 0;
@@ -53,7 +56,8 @@ struct TRlaHeader {
     // What the lines of every channel read unpack to, two bytes for a 16-bit sample.
     std::uint64_t DecodedBytes() const
     {
-        const std::uint64_t lineBytes = kColorChannels * (ColorBits / 8) + MatteChannels * (MatteBits / 8);
+        const std::uint64_t lineBytes =
+            kColorChannels * BytesPerSample(ColorBits) + MatteChannels * BytesPerSample(MatteBits);
         return lineBytes * std::uint64_t(Width()) * std::uint64_t(Height());
     }
 };
@@ -115,18 +119,18 @@ void DecodeRunLength(std::span<const std::uint8_t> encoded, std::span<std::uint8
     }
 }
 
-// The channels of one scan line, each decoded into 8-bit samples. Wider samples are stored as byte planes, most
-// significant first.
+// The channels of one scan line, each decoded into samples of its own depth. Wider samples are stored as byte
+// planes, most significant first.
 class TScanLineReader {
 public:
     TScanLineReader(TByteReader& reader, std::size_t width) : reader_(reader), width_(width), bytes_(2 * width) {}
 
-    void ReadChannel(int bits, std::span<std::uint8_t> samples)
+    void ReadChannel(int bits, std::span<std::uint16_t> samples)
     {
         const auto encoded = reader_.Bytes(reader_.U16BE());
-        DecodeRunLength(encoded, std::span(bytes_).first(width_ * std::size_t(bits / 8)));
+        DecodeRunLength(encoded, std::span(bytes_).first(width_ * std::size_t(BytesPerSample(bits))));
         for (std::size_t x = 0; x < width_; ++x)
-            samples[x] = bits == 8 ? bytes_[x] : NarrowSample(std::uint16_t(bytes_[x] << 8 | bytes_[width_ + x]));
+            samples[x] = BytesPerSample(bits) == 1 ? bytes_[x] : std::uint16_t(bytes_[x] << 8 | bytes_[width_ + x]);
     }
 
 private:
@@ -161,9 +165,26 @@ std::uint64_t StoredLineBytes(std::span<const std::uint8_t> file, const std::vec
     return DistinctBytes(std::move(lines));
 }
 
+// A sample of 0 to max brought to 8 bits, rounded to the nearest level.
+std::uint8_t Narrowed(std::uint32_t sample, std::uint32_t max)
+{
+    return std::uint8_t(std::min<std::uint32_t>((sample * 255u + max / 2) / max, 255));
+}
+
+// The matte is multiplied into the stored colour (OpenImageIO reads it so, and renderers write it so by default);
+// the raster holds straight colours. Both are divided at full depth, so a deep colour over a faint matte keeps its
+// precision. Where nothing covers the pixel the colour stays as stored.
+std::uint8_t StraightColor(std::uint32_t color, std::uint32_t colorMax, std::uint32_t matte, std::uint32_t matteMax)
+{
+    if (matte == 0)
+        return Narrowed(color, colorMax);
+    const std::uint64_t numerator = std::uint64_t(color) * matteMax * 255u;
+    const std::uint64_t denominator = std::uint64_t(colorMax) * matte;
+    return std::uint8_t(std::min<std::uint64_t>((numerator + denominator / 2) / denominator, 255));
+}
+
 }  // namespace
 
-// The colours are kept as stored, whether or not the matte has been multiplied into them.
 TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
 {
     TByteReader reader(file, kFormatName);
@@ -176,17 +197,22 @@ TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
     decoded.Image.SetSize(header.Width(), header.Height());
     decoded.HasAlphaByte = header.MatteChannels > 0;
     const std::size_t width = std::size_t(header.Width());
-    std::vector<std::uint8_t> red(width), green(width), blue(width), alpha(width, 255);
+    // Without a matte every pixel is fully covered.
+    const std::uint32_t colorMax = MaxSample(header.ColorBits);
+    const std::uint32_t matteMax = header.MatteChannels > 0 ? MaxSample(header.MatteBits) : 1;
+    std::vector<std::uint16_t> red(width), green(width), blue(width), matte(width, 1);
     TScanLineReader line(reader, width);
     for (int fileRow = 0; fileRow < header.Height(); ++fileRow) {
         reader.Seek(lineOffsets[std::size_t(fileRow)]);
         for (auto* channel : {&red, &green, &blue})
             line.ReadChannel(header.ColorBits, *channel);
         if (header.MatteChannels > 0)
-            line.ReadChannel(header.MatteBits, alpha);
+            line.ReadChannel(header.MatteBits, matte);
         TColor32* row = decoded.Image.ScanLine(header.Height() - 1 - fileRow);
         for (std::size_t x = 0; x < width; ++x)
-            row[x] = Color32(red[x], green[x], blue[x], alpha[x]);
+            row[x] = Color32(StraightColor(red[x], colorMax, matte[x], matteMax),
+                             StraightColor(green[x], colorMax, matte[x], matteMax),
+                             StraightColor(blue[x], colorMax, matte[x], matteMax), Narrowed(matte[x], matteMax));
     }
     return decoded;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the RLA fixtures of this folder byte by byte (run it from anywhere): no tool at hand writes RLA.
 
-They decode to the reference pictures in ../bmp (see its README) and deep16.pam: the colours of ../sgi/deep8.ppm
-(netpbm's 8-bit reduction of ../sgi/deep.ppm) with the matte of deep16.rla as alpha.
+Those without a matte decode to ../bmp/colors.ppm (see its README). Those with one store their colours multiplied by
+it, as renderers do; oiio_references.py writes what OpenImageIO decodes them to.
 """
 import os
 import struct
@@ -49,12 +49,12 @@ def rle(data):
 
 
 def channel_record(samples, bits):
-    """16-bit samples are stored as two byte planes, most significant first."""
-    if bits == 16:
-        data = bytes(s >> 8 for s in samples) + bytes(s & 0xFF for s in samples)
+    """Wider samples are stored as two byte planes, most significant first, each encoded on its own (OpenImageIO
+    refuses runs across them)."""
+    if bits > 8:
+        encoded = rle(bytes(s >> 8 for s in samples)) + rle(bytes(s & 0xFF for s in samples))
     else:
-        data = bytes(samples)
-    encoded = rle(data)
+        encoded = rle(bytes(samples))
     return struct.pack('>H', len(encoded)) + encoded
 
 
@@ -72,8 +72,17 @@ def header(width, height, colour_bits=8, matte=0, matte_bits=8, aux=0, revision=
     return fields.ljust(HEADER_SIZE, b'\0')
 
 
-def rla(name, rows, colour_bits=8, matte=0, matte_bits=8, aux=0, top_line_first=False, **window):
-    """rows: top down, pixels of 3 colour samples then the matte; aux channels hold a constant."""
+def premultiplied(rows, matte_bits):
+    """Pixels of 3 colour samples and a matte, the colours multiplied by the matte and rounded."""
+    top = (1 << matte_bits) - 1
+    return [[tuple((c * p[3] + top // 2) // top for c in p[:3]) + (p[3],) for p in row] for row in rows]
+
+
+def rla(name, rows, colour_bits=8, matte=0, matte_bits=8, aux=0, top_line_first=False, multiply=True, **window):
+    """rows: top down, pixels of 3 colour samples then the matte, which is multiplied in unless told not to; aux
+    channels hold a constant."""
+    if matte and multiply:
+        rows = premultiplied(rows, matte_bits)
     width, height = len(rows[0]), len(rows)
     lines = []
     for row in reversed(rows):  # line 0 is the bottom one
@@ -110,12 +119,10 @@ def main():
     matte = [[(x * 20 + y * 51) % 256 for x in range(len(deep[0]))] for y in range(len(deep))]
     rla('deep16.rla', [[p + (matte[y][x],) for x, p in enumerate(row)] for y, row in enumerate(deep)],
         colour_bits=16, matte=1)
-    reduced = read_netpbm('sgi/deep8.ppm')
-    samples = bytes(c for y, row in enumerate(reduced) for x, p in enumerate(row) for c in p + (matte[y][x],))
-    with open(os.path.join(HERE, 'deep16.pam'), 'wb') as f:
-        f.write(b'P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n' % (len(deep[0]), len(deep))
-                + samples)
     rla('rgba16.rla', widened(alpha), colour_bits=16, matte=1, matte_bits=16)
+    # Stored as they are: no cover, full cover, the faintest one, a colour above its matte, a half-way rounding.
+    rla('mattes.rla', [[(9, 200, 0, 0), (10, 20, 30, 255), (1, 0, 1, 1), (200, 100, 50, 150), (64, 63, 1, 128)]],
+        matte=1, multiply=False)
 
 
 if __name__ == '__main__':

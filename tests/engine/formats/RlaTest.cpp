@@ -40,20 +40,22 @@ TEST_P(RlaReaderFixture, DecodesLikeAnIndependentDecoder)
     test::ExpectDecodesLikeReference(ReadRla, GetParam(), kRlaTools);
 }
 
-// ImageMagick 6.9.11 refuses pictures of more than one row, and GraphicsMagick 16-bit samples.
+// ImageMagick 6.9.11 refuses pictures of more than one row, and GraphicsMagick 16-bit samples. GraphicsMagick keeps
+// the colours multiplied by the matte; the references of pictures with one are OpenImageIO's straight colours.
 INSTANTIATE_TEST_SUITE_P(
     Rla, RlaReaderFixture,
     testing::Values(TCrossCheckedCase{"rla/rgb.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
-                    TCrossCheckedCase{"rla/rgba.rla", "bmp/alpha.pam", true, TCrossCheck::GraphicsMagick},
+                    TCrossCheckedCase{"rla/rgba.rla", "rla/rgba.pam", true, TCrossCheck::None},
                     TCrossCheckedCase{"rla/old_revision.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
-                    TCrossCheckedCase{"rla/aux_top_first.rpf", "bmp/alpha.pam", true, TCrossCheck::GraphicsMagick},
-                    TCrossCheckedCase{"rla/rgba16.rla", "bmp/alpha.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/deep16.rla", "rla/deep16.pam", true, TCrossCheck::None}),
+                    TCrossCheckedCase{"rla/aux_top_first.rpf", "rla/rgba.pam", true, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/rgba16.rla", "rla/rgba16.pam", true, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/deep16.rla", "rla/deep16.pam", true, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/mattes.rla", "rla/mattes.pam", true, TCrossCheck::None}),
     test::CrossCheckedCaseName);
 
 TEST(RlaReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla"}) {
+    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla", "mattes.rla"}) {
         const TByteStream file = Fixture(name);
         for (std::size_t size = 0; size < file.size(); ++size)
             ASSERT_EQ(ReadError(ReadRla, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
