@@ -34,9 +34,18 @@ constexpr TBestRatio kRunLengthBest{128, 2};
 
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in RLA file."); }
 
-int BytesPerSample(int bits) { return bits / 8; }
+int BytesPerSample(int bits) { return (bits + 7) / 8; }
 
-std::uint32_t MaxSample(int bits) { return (1u << bits) - 1; }
+// 10-bit samples are read widened to 16 bits.
+std::uint32_t MaxSample(int bits) { return BytesPerSample(bits) == 1 ? 0xFFu : 0xFFFFu; }
+
+// Repeating the top bits below, as OpenImageIO does, so that one rule narrows 10- and 16-bit samples alike. Larger
+// values than 10 bits hold saturate.
+std::uint16_t Widened10(std::uint16_t sample)
+{
+    const unsigned saturated = std::min<unsigned>(sample, 0x3FF);
+    return std::uint16_t(saturated << 6 | saturated >> 4);
+}
 
 struct TRlaHeader {
     // The active window is the picture; its edges are inclusive and rows count from the bottom.
@@ -53,7 +62,7 @@ struct TRlaHeader {
     int Width() const { return ActiveRight - ActiveLeft + 1; }
     int Height() const { return ActiveTop - ActiveBottom + 1; }
     int ChannelsRead() const { return kColorChannels + MatteChannels; }
-    // What the lines of every channel read unpack to, two bytes for a 16-bit sample.
+    // What the lines of every channel read unpack to, two bytes for a 10- or 16-bit sample.
     std::uint64_t DecodedBytes() const
     {
         const std::uint64_t lineBytes =
@@ -62,7 +71,9 @@ struct TRlaHeader {
     }
 };
 
-bool IsSupportedDepth(int bits) { return bits == 8 || bits == 16; }
+// 32-bit float channels are refused: the one writer at hand stores them raw and little-endian, unlike the
+// run-length encoded big-endian planes of every other depth, so their layout cannot be trusted.
+bool IsSupportedDepth(int bits) { return bits == 8 || bits == 10 || bits == 16; }
 
 // Red, green and blue, and an optional matte taken as alpha.
 void Validate(const TRlaHeader& header)
@@ -131,6 +142,8 @@ public:
         DecodeRunLength(encoded, std::span(bytes_).first(width_ * std::size_t(BytesPerSample(bits))));
         for (std::size_t x = 0; x < width_; ++x)
             samples[x] = BytesPerSample(bits) == 1 ? bytes_[x] : std::uint16_t(bytes_[x] << 8 | bytes_[width_ + x]);
+        if (bits == 10)
+            std::transform(samples.begin(), samples.end(), samples.begin(), Widened10);
     }
 
 private:
@@ -166,10 +179,7 @@ std::uint64_t StoredLineBytes(std::span<const std::uint8_t> file, const std::vec
 }
 
 // A sample of 0 to max brought to 8 bits, rounded to the nearest level.
-std::uint8_t Narrowed(std::uint32_t sample, std::uint32_t max)
-{
-    return std::uint8_t(std::min<std::uint32_t>((sample * 255u + max / 2) / max, 255));
-}
+std::uint8_t Narrowed(std::uint32_t sample, std::uint32_t max) { return std::uint8_t((sample * 255u + max / 2) / max); }
 
 // The matte is multiplied into the stored colour (OpenImageIO reads it so, and renderers write it so by default);
 // the raster holds straight colours. Both are divided at full depth, so a deep colour over a faint matte keeps its

@@ -120,6 +120,11 @@ def main():
     rla('deep16.rla', [[p + (matte[y][x],) for x, p in enumerate(row)] for y, row in enumerate(deep)],
         colour_bits=16, matte=1)
     rla('rgba16.rla', widened(alpha), colour_bits=16, matte=1, matte_bits=16)
+    # 10-bit colour, the levels of colors.ppm rounded; and colour and matte of 10 bits.
+    rla('rgb10.rla', [[tuple((s * 1023 + 127) // 255 for s in p) for p in row] for row in colors], colour_bits=10)
+    matte10 = [[(x * 83 + y * 201) % 1024 for x in range(len(deep[0]))] for y in range(len(deep))]
+    rla('deep10.rla', [[tuple(s >> 6 for s in p) + (matte10[y][x],) for x, p in enumerate(row)]
+                       for y, row in enumerate(deep)], colour_bits=10, matte=1, matte_bits=10)
     # Stored as they are: no cover, full cover, the faintest one, a colour above its matte, a half-way rounding.
     rla('mattes.rla', [[(9, 200, 0, 0), (10, 20, 30, 255), (1, 0, 1, 1), (200, 100, 50, 150), (64, 63, 1, 128)]],
         matte=1, multiply=False)

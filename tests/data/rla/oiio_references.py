@@ -11,7 +11,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HALF_LEVEL_SLACK = 1e-4
-FIXTURES = sys.argv[1:] or ['rgba.rla', 'rgba16.rla', 'deep16.rla', 'mattes.rla']
+FIXTURES = sys.argv[1:] or ['rgba.rla', 'rgba16.rla', 'deep16.rla', 'mattes.rla', 'deep10.rla']
 
 
 def oiio_pixels(path):

@@ -50,12 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TCrossCheckedCase{"rla/aux_top_first.rpf", "rla/rgba.pam", true, TCrossCheck::None},
                     TCrossCheckedCase{"rla/rgba16.rla", "rla/rgba16.pam", true, TCrossCheck::None},
                     TCrossCheckedCase{"rla/deep16.rla", "rla/deep16.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/mattes.rla", "rla/mattes.pam", true, TCrossCheck::None}),
+                    TCrossCheckedCase{"rla/mattes.rla", "rla/mattes.pam", true, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/rgb10.rla", "bmp/colors.ppm", false, TCrossCheck::None},
+                    TCrossCheckedCase{"rla/deep10.rla", "rla/deep10.pam", true, TCrossCheck::None}),
     test::CrossCheckedCaseName);
 
 TEST(RlaReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla", "mattes.rla"}) {
+    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla", "mattes.rla",
+                             "rgb10.rla", "deep10.rla"}) {
         const TByteStream file = Fixture(name);
         for (std::size_t size = 0; size < file.size(); ++size)
             ASSERT_EQ(ReadError(ReadRla, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
@@ -79,7 +82,7 @@ TEST(RlaReader, RejectsBadHeadersAndScanLines)
         {"two mattes", PatchedBigEndian(rgba, 22, 2, 2), kColorFormat},
         {"a negative matte count", PatchedBigEndian(rgb, 22, 0xFFFF, 2), kColorFormat},
         {"32-bit colour", PatchedBigEndian(rgb, 658, 32, 2), kColorFormat},
-        {"10-bit colour", PatchedBigEndian(rgb, 658, 10, 2), kColorFormat},
+        {"12-bit colour", PatchedBigEndian(rgb, 658, 12, 2), kColorFormat},
         {"32-bit matte", PatchedBigEndian(rgba, 662, 32, 2), kColorFormat},
         {"65536 x 65536", PatchedBigEndian(rgb, 8, 0x80007FFF80007FFF, 8), kTooLarge},
         {"4000 x 4000 in a small file", PatchedBigEndian(rgb, 8, 0x00000F9F00000F9F, 8), kTruncated},
@@ -100,9 +103,22 @@ TEST(RlaReader, ReadsBitDepthsOnlyFromNewerFiles)
     EXPECT_TRUE(test::SamePixels(test::BitmapRaster(ReadRla(old)), reference));
 }
 
+// Values a 10-bit channel cannot hold saturate rather than wrap.
+TEST(RlaReader, SaturatesTenBitSamplesPastTheirRange)
+{
+    TByteStream file = Fixture("rgb10.rla");
+    // The bottom line's red starts with a run of the top bytes of 6 samples.
+    file.at(FirstLineOffset(file) + 3) = 0xFF;
+    TBitmap32 expected = test::ReadNetpbm(ReadWholeFile(test::DataFile("bmp/colors.ppm")));
+    TColor32* bottom = expected.ScanLine(expected.Height() - 1);
+    for (int x = 0; x < 6; ++x)
+        bottom[x] |= Color32(255, 0, 0, 0);
+    EXPECT_TRUE(test::SamePixels(test::BitmapRaster(ReadRla(file)), expected));
+}
+
 TEST(RlaReader, EndsOnAnyCorruption)
 {
-    for (const char* fixture : {"rla/rgba.rla", "rla/aux_top_first.rpf", "rla/deep16.rla"})
+    for (const char* fixture : {"rla/rgba.rla", "rla/aux_top_first.rpf", "rla/deep16.rla", "rla/deep10.rla"})
         test::ExpectEndsOnAnyCorruption(ReadRla, "RLA", fixture);
 }
 
