@@ -2,6 +2,7 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/WideSample.h"
 
 #include <algorithm>
 #include <span>
@@ -178,16 +179,13 @@ std::uint64_t StoredLineBytes(std::span<const std::uint8_t> file, const std::vec
     return DistinctBytes(std::move(lines));
 }
 
-// A sample of 0 to max brought to 8 bits, rounded to the nearest level.
-std::uint8_t Narrowed(std::uint32_t sample, std::uint32_t max) { return std::uint8_t((sample * 255u + max / 2) / max); }
-
 // The matte is multiplied into the stored colour (OpenImageIO reads it so, and renderers write it so by default);
 // the raster holds straight colours. Both are divided at full depth, so a deep colour over a faint matte keeps its
 // precision. Where nothing covers the pixel the colour stays as stored.
 std::uint8_t StraightColor(std::uint32_t color, std::uint32_t colorMax, std::uint32_t matte, std::uint32_t matteMax)
 {
     if (matte == 0)
-        return Narrowed(color, colorMax);
+        return NarrowSample(color, colorMax);
     const std::uint64_t numerator = std::uint64_t(color) * matteMax * 255u;
     const std::uint64_t denominator = std::uint64_t(colorMax) * matte;
     return std::uint8_t(std::min<std::uint64_t>((numerator + denominator / 2) / denominator, 255));
@@ -222,7 +220,7 @@ TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
         for (std::size_t x = 0; x < width; ++x)
             row[x] = Color32(StraightColor(red[x], colorMax, matte[x], matteMax),
                              StraightColor(green[x], colorMax, matte[x], matteMax),
-                             StraightColor(blue[x], colorMax, matte[x], matteMax), Narrowed(matte[x], matteMax));
+                             StraightColor(blue[x], colorMax, matte[x], matteMax), NarrowSample(matte[x], matteMax));
     }
     return decoded;
 }
