@@ -112,18 +112,6 @@ inline void WritePicture(const TBitmap32& picture, const std::string& path)
     writer->EncodeToFile(path);
 }
 
-// A fixture file and the picture it must decode to.
-struct TReferenceCase {
-    const char* File;
-    const char* ReferenceFile;
-    bool HasAlphaByte;
-};
-
-inline std::string ReferenceCaseName(const testing::TestParamInfo<TReferenceCase>& info)
-{
-    return std::filesystem::path(info.param.File).stem().string();
-}
-
 // What a bitmap-family reader makes of a file, against its reference picture.
 inline void ExpectDecodesTo(TReader read, const TByteStream& file, const TBitmap32& reference, bool hasAlphaByte)
 {

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <ostream>
+#include <initializer_list>
+#include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,80 +36,49 @@ enum class TCrossCheck {
     Netpbm,                // the format's netpbm converter, its samples brought to 8 bits
 };
 
-// How the tools are told the format: the coder name of ImageMagick and GraphicsMagick, and netpbm's converter.
-struct TFormatTools {
-    const char* Coder;
-    const char* NetpbmConverter;
-};
-
-struct TCrossCheckedCase {
-    const char* File;       // under tests/data
-    const char* Reference;  // a netpbm picture under tests/data
-    bool HasAlphaByte;
-    TCrossCheck Check;
-};
-
-inline void PrintTo(const TCrossCheckedCase& fixture, std::ostream* out) { *out << fixture.File; }
-
-inline std::string CrossCheckedCaseName(const testing::TestParamInfo<TCrossCheckedCase>& info)
+inline bool ChecksColorsOnly(TCrossCheck check)
 {
-    std::string name = std::filesystem::path(info.param.File).filename().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    return check == TCrossCheck::ImageMagickColors || check == TCrossCheck::GraphicsMagickColors;
 }
 
-// Every pixel as the chosen tool decodes the file; an empty bitmap when it cannot.
-inline TBitmap32 DecodeWithTool(TCrossCheck check, const TFormatTools& tools, const std::string& path)
+// Every pixel of the file's first picture as the tool decodes it, through PAM when the alpha counts and PPM when
+// it does not (a CMYK picture's PAM keeps the inks); an empty bitmap when it cannot. The magicks are told the format
+// by the file's extension.
+inline TBitmap32 DecodeWithTool(TCrossCheck check, const std::string& path, bool withAlpha,
+                                const std::string& netpbmConverter = "")
 {
-    const std::string coderPath = std::string(tools.Coder) + ":" + ShellQuoted(path);
+    const std::string extension = std::filesystem::path(path).extension().string();
+    const std::string firstPicture = ShellQuoted(extension.substr(1) + ":" + path + "[0]");
+    const std::string output = withAlpha && !ChecksColorsOnly(check) ? " -depth 8 pam:-" : " -depth 8 ppm:-";
     std::string command;
     switch (check) {
     case TCrossCheck::GraphicsMagick:
-        command = std::string(kGraphicsMagick) + " convert " + coderPath + " -depth 8 pam:-";
-        break;
     case TCrossCheck::GraphicsMagickColors:
-        command = std::string(kGraphicsMagick) + " convert " + coderPath + " -depth 8 ppm:-";
+        command = std::string(kGraphicsMagick) + " convert " + firstPicture + output;
         break;
     case TCrossCheck::Netpbm:
-        command = std::string(tools.NetpbmConverter) + " " + ShellQuoted(path) + " 2>/dev/null | " + kPamdepth + " 255";
+        command = netpbmConverter + " " + ShellQuoted(path) + " 2>/dev/null | " + kPamdepth + " 255";
         break;
     default:
-        command = std::string(kConvert) + " " + coderPath + " -depth 8 pam:-";
+        command = std::string(kConvert) + " " + firstPicture + output;
     }
     const TToolRun run = RunTool(command + " 2>/dev/null");
     return run.ExitStatus == 0 ? ReadNetpbm(run.Output) : TBitmap32();
 }
 
-inline ::testing::AssertionResult ToolOfCheckInstalled(TCrossCheck check)
+inline ::testing::AssertionResult ToolOfCheckInstalled(TCrossCheck check, const std::string& netpbmConverter = "")
 {
     switch (check) {
     case TCrossCheck::GraphicsMagick:
     case TCrossCheck::GraphicsMagickColors:
         return ToolInstalled(kGraphicsMagick, kGraphicsMagickPackage);
     case TCrossCheck::Netpbm:
+        if (::testing::AssertionResult converter = ToolInstalled(netpbmConverter, kNetpbmPackage); !converter)
+            return converter;
         return ToolInstalled(kPamdepth, kNetpbmPackage);
     default:
         return ToolInstalled(kConvert, kImageMagickPackage);
     }
-}
-
-// The reader decodes the fixture to its reference picture, and so does the independent decoder.
-inline void ExpectDecodesLikeReference(TReader read, const TCrossCheckedCase& fixture, const TFormatTools& tools)
-{
-    const TBitmap32 reference = ReadNetpbm(ReadWholeFile(DataFile(fixture.Reference)));
-    ASSERT_FALSE(reference.Empty()) << fixture.Reference;
-    const std::string path = DataFile(fixture.File);
-    ExpectDecodesTo(read, ReadWholeFile(path), reference, fixture.HasAlphaByte);
-    if (fixture.Check == TCrossCheck::None)
-        return;
-    ASSERT_TRUE(ToolOfCheckInstalled(fixture.Check));
-    const TBitmap32 independent = DecodeWithTool(fixture.Check, tools, path);
-    if (fixture.Check == TCrossCheck::ImageMagickColors || fixture.Check == TCrossCheck::GraphicsMagickColors)
-        EXPECT_TRUE(SamePixels(Opaque(independent), Opaque(reference))) << "the independent decoder";
-    else
-        EXPECT_TRUE(SamePixels(independent, reference)) << "the independent decoder";
 }
 
 // The file with value stored big-endian in byteCount bytes at offset.
@@ -118,41 +89,77 @@ inline TByteStream PatchedBigEndian(TByteStream file, std::size_t offset, std::u
     return file;
 }
 
-// Whether a reader decoded the file ("") or refused it with one of the messages of a malformed file; the readers
-// through a library of their format say "<short name> error: " and the library's reason.
-inline bool IsCleanOutcome(const std::string& error, const std::string& shortName)
+// A fixture with one value stored over some of its bytes, and the message the reader must refuse it with.
+struct TPatchedFixture {
+    const char* Fault;
+    const char* File;  // in the folder the test names
+    std::size_t Offset;
+    std::uint64_t Value;
+    int ByteCount;
+    const char* Message;
+};
+
+enum class TByteOrder { LittleEndian, BigEndian };
+
+inline void ExpectRefusesPatchedFixtures(TReader read, const std::string& folder,
+                                         std::span<const TPatchedFixture> cases,
+                                         TByteOrder order = TByteOrder::LittleEndian)
 {
-    return error.empty() || error == "Cannot load image. Invalid or unexpected " + shortName + " image format." ||
-           error.starts_with(shortName + " error: ") || error == "Invalid color format in " + shortName + " file." ||
-           error == "Stream read error in " + shortName + " file." || error == "Can't allocate the DIB handle" ||
-           (error.starts_with("Cannot load image. ") && error.ends_with(" not supported for " + shortName + " files."));
+    for (const TPatchedFixture& c : cases) {
+        const TByteStream file = ReadWholeFile(DataFile(folder + "/" + c.File));
+        const TByteStream patched = order == TByteOrder::BigEndian
+                                        ? PatchedBigEndian(file, c.Offset, c.Value, c.ByteCount)
+                                        : Patched(file, c.Offset, c.Value, c.ByteCount);
+        EXPECT_EQ(ReadError(read, patched), c.Message) << c.Fault;
+    }
+}
+
+// Each fixture cut short at every length: the reader refuses every cut with the message.
+inline void ExpectRefusesEveryTruncation(TReader read, const std::string& folder,
+                                         std::initializer_list<const char*> names, const std::string& message)
+{
+    for (const char* name : names) {
+        const TByteStream file = ReadWholeFile(DataFile(folder + "/" + name));
+        for (std::size_t size = 0; size < file.size(); ++size)
+            ASSERT_EQ(ReadError(read, std::span(file).first(size)), message) << name << " cut to " << size;
+    }
+}
+
+// The messages a reader refuses a malformed file with; the readers through a library of their format say
+// "<short name> error: " and the library's reason. Without a short name, those of every reader, the ones whose
+// messages name no format included.
+inline std::regex CleanRefusals(const std::string& shortName = "")
+{
+    const std::string name =
+        shortName.empty() ? ".+" : std::regex_replace(shortName, std::regex(R"([.^$|()\[\]*+?{}\\/])"), R"(\$&)");
+    const std::string unnamed =
+        shortName.empty()
+            ? "|Bitmap image is not valid|Icon image is not valid|Metafile is not valid|JPEG error #[0-9]+"
+            : "";
+    return std::regex("Cannot load image\\. Invalid or unexpected " + name + " image format\\.|" + name +
+                      " error: [\\s\\S]*|Invalid color format in " + name + " file\\.|Stream read error in " + name +
+                      " file\\.|Can't allocate the DIB handle|Cannot load image\\. .* not supported for " + name +
+                      " files\\." + unnamed);
+}
+
+// Whether a reader decoded the file ("") or refused it cleanly.
+inline bool IsCleanOutcome(const std::string& error, const std::regex& refusals)
+{
+    return error.empty() || std::regex_match(error, refusals);
 }
 
 // Every byte of the fixture flipped in turn, in a few ways: the reader must still end cleanly.
 inline void ExpectEndsOnAnyCorruption(TReader read, const std::string& shortName, const std::string& fixture)
 {
+    const std::regex refusals = CleanRefusals(shortName);
     const TByteStream file = ReadWholeFile(DataFile(fixture));
     for (std::size_t offset = 0; offset < file.size(); ++offset)
         for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
             TByteStream bytes = file;
             bytes[offset] ^= flip;
             const std::string error = ReadError(read, bytes);
-            ASSERT_TRUE(IsCleanOutcome(error, shortName)) << fixture << " @" << offset << ": " << error;
+            ASSERT_TRUE(IsCleanOutcome(error, refusals)) << fixture << " @" << offset << ": " << error;
         }
-}
-
-// The inputs under tests/data/<folder> that once crashed or hung a reader: it must now end cleanly on each.
-inline void ExpectEndsCleanlyOnCrashers(TReader read, const std::string& shortName, const std::string& folder)
-{
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(DataFile(folder)))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_FALSE(files.empty()) << folder;
-    for (const auto& file : files) {
-        const std::string error = ReadError(read, ReadWholeFile(file.string()));
-        EXPECT_TRUE(IsCleanOutcome(error, shortName)) << file.filename() << ": " << error;
-    }
 }
 
 }  // namespace licytex::test

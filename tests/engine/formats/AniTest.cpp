@@ -1,5 +1,6 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
 #include "support/PixelGrid.h"
 #include "support/TestData.h"
 
@@ -70,14 +71,7 @@ TEST(AniReader, RasterKeepsWhatTheCursorLeavesUndrawn)
 
 TEST(AniReader, RejectsMalformedFiles)
 {
-    const struct {
-        const char* Fault;
-        const char* File;
-        std::size_t Offset;
-        std::uint64_t Value;
-        int ByteCount;
-        const char* Message;
-    } cases[] = {
+    const test::TPatchedFixture cases[] = {
         {"not RIFF", "plain.ani", 0, 'X', 1, kInvalid},
         {"not ACON", "plain.ani", 8, 'X', 1, kInvalid},
         {"RIFF size below its form type", "plain.ani", kRiffSize, 3, 4, kInvalid},
@@ -94,8 +88,7 @@ TEST(AniReader, RejectsMalformedFiles)
         {"frame of 16 bits", "sequenced.ani", kSequencedSecondFrame + 8 + 22 + 14, 16, 2, kColorFormat},
         {"frame cut short", "sequenced.ani", kSequencedSecondFrame + 8 + 14, 0x200, 4, kInvalid},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadAni, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
+    test::ExpectRefusesPatchedFixtures(ReadAni, "ani", cases);
 }
 
 TEST(AniReader, RejectsEveryTruncation)

@@ -12,8 +12,6 @@ namespace {
 
 using test::Patched;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected CEL/PIC image format.";
 constexpr char kColorFormat[] = "Invalid color format in CEL/PIC file.";
@@ -25,25 +23,7 @@ constexpr std::size_t kAnimatorPaletteOffset = 32;
 constexpr std::size_t kProFirstChunk = 64;
 constexpr std::size_t kProPixelChunk = kProFirstChunk + 6 + 2 + 768;  // in pro.pic, after the palette chunk
 
-constexpr test::TFormatTools kNoTools{"", ""};
-
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("autodesk/" + name)); }
-
-class AutodeskReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(AutodeskReaderFixture, DecodesToItsReferencePicture)
-{
-    test::ExpectDecodesLikeReference(ReadAutodesk, GetParam(), kNoTools);
-}
-
-// No tool at hand reads these files: the references come from the script's own reading of the layout.
-INSTANTIATE_TEST_SUITE_P(
-    Autodesk, AutodeskReaderFixture,
-    testing::Values(
-        TCrossCheckedCase{"autodesk/animator.cel", "autodesk/animator.ppm", false, TCrossCheck::None},
-        TCrossCheckedCase{"autodesk/pro.pic", "autodesk/pro.ppm", false, TCrossCheck::None},
-        TCrossCheckedCase{"autodesk/pro_palette_last.pic", "autodesk/pro.ppm", false, TCrossCheck::None}),
-    test::CrossCheckedCaseName);
 
 // The first pixel of animator.cel has index 0: its colour shows how palette entry 0 is read.
 TEST(AutodeskReader, WidensSixBitLevelsAsTheVgaDoes)
@@ -75,11 +55,8 @@ TEST(AutodeskReader, ShowsGreyWithoutAPaletteChunk)
 
 TEST(AutodeskReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"animator.cel", "pro.pic", "pro_palette_last.pic"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadAutodesk, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadAutodesk, "autodesk", {"animator.cel", "pro.pic", "pro_palette_last.pic"},
+                                       kTruncated);
 }
 
 TEST(AutodeskReader, RejectsBadHeadersAndChunks)

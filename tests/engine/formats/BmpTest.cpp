@@ -2,6 +2,7 @@
 #include "engine/formats/Codecs.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
 #include "support/Netpbm.h"
 #include "support/PixelGrid.h"
 #include "support/TempDir.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -19,13 +21,9 @@ namespace {
 using test::BitmapRaster;
 using test::DataFile;
 using test::Encode;
-using test::ExpectDecodesTo;
-using test::Patched;
 using test::PixelGrid;
 using test::ReadError;
-using test::ReferenceCaseName;
 using test::SamePixels;
-using test::TReferenceCase;
 
 constexpr char kInvalid[] = "Bitmap image is not valid";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
@@ -38,29 +36,8 @@ constexpr TColor32 kBlack = Color32(0, 0, 0);
 
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(DataFile("bmp/" + name)); }
 
-// The picture a fixture must decode to; the BMP and TGA fixtures share them.
+// A picture the fixtures decode to.
 TBitmap32 Reference(const std::string& name) { return test::ReadNetpbm(ReadWholeFile(DataFile("bmp/" + name))); }
-
-class BmpReaderFixture : public testing::TestWithParam<TReferenceCase> {};
-
-TEST_P(BmpReaderFixture, DecodesToItsReferencePicture)
-{
-    const TReferenceCase& param = GetParam();
-    ExpectDecodesTo(ReadBmp, Fixture(param.File), Reference(param.ReferenceFile), param.HasAlphaByte);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bmp, BmpReaderFixture,
-    testing::Values(TReferenceCase{"pal1.bmp", "two.ppm", false}, TReferenceCase{"pal4.bmp", "sixteen.ppm", false},
-                    TReferenceCase{"pal8.bmp", "colors.ppm", false}, TReferenceCase{"rle8.bmp", "colors.ppm", false},
-                    TReferenceCase{"core4.bmp", "sixteen.ppm", false}, TReferenceCase{"core8.bmp", "colors.ppm", false},
-                    TReferenceCase{"core24.bmp", "colors.ppm", false}, TReferenceCase{"rgb24.bmp", "colors.ppm", false},
-                    TReferenceCase{"topdown24.bmp", "colors.ppm", false},
-                    TReferenceCase{"rgb555.bmp", "rgb555.ppm", false}, TReferenceCase{"argb32.bmp", "alpha.pam", true},
-                    TReferenceCase{"bitfields32.bmp", "alpha.pam", true},
-                    TReferenceCase{"v4_rgba32.bmp", "alpha.pam", true},
-                    TReferenceCase{"v5_argb32.bmp", "alpha.pam", true}),
-    ReferenceCaseName);
 
 TEST(BmpReader, DecodesHandMadeBitmapsToTheirKnownPixels)
 {
@@ -103,8 +80,8 @@ TEST(BmpReader, ReadsEveryWindowsBitmapExtension)
 }
 
 // Each bare DIB fixture is its bitmap file without the 14-byte file header (tests/data/bmp/make_fixtures.py).
-constexpr const char* kBareDibs[] = {"bare_pal4.dib", "bare_short_palette.dib", "bare_bitfields32.dib",
-                                     "bare_v5_argb32.dib"};
+constexpr std::initializer_list<const char*> kBareDibs = {"bare_pal4.dib", "bare_short_palette.dib",
+                                                          "bare_bitfields32.dib", "bare_v5_argb32.dib"};
 
 std::string BitmapFileOf(const std::string& bareDib)
 {
@@ -143,51 +120,31 @@ TEST(BmpReader, OnlyADibFileMayBeABareDib)
 
 TEST(BmpReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"pal1.bmp", "pal8.bmp", "rle8.bmp", "core4.bmp", "rgb24.bmp", "bitfields32.bmp",
-                             "v5_argb32.bmp", "rle4_delta.bmp"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadBmp, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
-    }
-    for (const char* name : kBareDibs) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadDib, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadBmp, "bmp",
+                                       {"pal1.bmp", "pal8.bmp", "rle8.bmp", "core4.bmp", "rgb24.bmp", "bitfields32.bmp",
+                                        "v5_argb32.bmp", "rle4_delta.bmp"},
+                                       kInvalid);
+    test::ExpectRefusesEveryTruncation(ReadDib, "bmp", kBareDibs, kInvalid);
 }
 
 TEST(BmpReader, RejectsBadBareDibs)
 {
-    const struct {
-        const char* Fault;
-        const char* File;
-        std::size_t Offset;
-        std::uint64_t Value;
-        int ByteCount;
-    } cases[] = {
-        {"OS/2 header", "bare_pal4.dib", 0, 12, 4},
-        {"unknown header size", "bare_pal4.dib", 0, 41, 4},
-        {"header past the end", "bare_short_palette.dib", 0, 124, 4},
-        {"a full 8-bit table past the end", "bare_short_palette.dib", 32, 0, 4},
-        {"most colours used", "bare_short_palette.dib", 32, 0xFFFFFFFF, 4},
-        {"a table past the end before 32-bit pixels", "bare_bitfields32.dib", 32, 100, 4},
-        {"more rows than the file holds", "bare_pal4.dib", 8, 6, 4},
+    const test::TPatchedFixture cases[] = {
+        {"OS/2 header", "bare_pal4.dib", 0, 12, 4, kInvalid},
+        {"unknown header size", "bare_pal4.dib", 0, 41, 4, kInvalid},
+        {"header past the end", "bare_short_palette.dib", 0, 124, 4, kInvalid},
+        {"a full 8-bit table past the end", "bare_short_palette.dib", 32, 0, 4, kInvalid},
+        {"most colours used", "bare_short_palette.dib", 32, 0xFFFFFFFF, 4, kInvalid},
+        {"a table past the end before 32-bit pixels", "bare_bitfields32.dib", 32, 100, 4, kInvalid},
+        {"more rows than the file holds", "bare_pal4.dib", 8, 6, 4, kInvalid},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadDib, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), kInvalid) << c.Fault;
+    test::ExpectRefusesPatchedFixtures(ReadDib, "bmp", cases);
 }
 
 TEST(BmpReader, RejectsBadHeaders)
 {
     constexpr std::uint32_t kNegative13 = 0xFFFFFFF3;
-    const struct {
-        const char* Fault;
-        const char* File;
-        std::size_t Offset;
-        std::uint64_t Value;
-        int ByteCount;
-        const char* Message;
-    } cases[] = {
+    const test::TPatchedFixture cases[] = {
         {"signature", "rgb24.bmp", 0, 'X', 1, kInvalid},
         {"OS/2 2.x header", "rgb24.bmp", 14, 64, 4, kInvalid},
         {"header size", "rgb24.bmp", 14, 41, 4, kInvalid},
@@ -216,8 +173,7 @@ TEST(BmpReader, RejectsBadHeaders)
         {"65535 x 65535 core", "core24.bmp", 18, 0xFFFFFFFF, 4, kTooLarge},
         {"100000 x 100000 RLE", "rle8.bmp", 18, 100000 | std::uint64_t{100000} << 32, 8, kTooLarge},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadBmp, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
+    test::ExpectRefusesPatchedFixtures(ReadBmp, "bmp", cases);
 }
 
 // The header of an 8 x 4 RLE8 or 9 x 3 RLE4 fixture followed by another stream.

@@ -37,36 +37,6 @@ TBitmap32 Decoded(const TByteStream& cut, const std::optional<TByteStream>& pale
     return test::BitmapRaster(ReadWith(cut, palette));
 }
 
-struct TCutCase {
-    const char* Name;  // name.cut, with name.pal beside it when it has one, decodes to name.ppm
-    bool HasPalette;
-    int ImageMagickTolerance;
-};
-
-class CutReaderFixture : public testing::TestWithParam<TCutCase> {};
-
-TEST_P(CutReaderFixture, DecodesLikeImageMagick)
-{
-    const std::string name = GetParam().Name;
-    const std::optional<TByteStream> palette =
-        GetParam().HasPalette ? std::optional(Fixture(name + ".pal")) : std::nullopt;
-    const TDecodedPicture decoded = ReadWith(Fixture(name + ".cut"), palette);
-    EXPECT_FALSE(decoded.HasAlphaByte);
-    EXPECT_FALSE(decoded.TransparentColor);
-    const TBitmap32 reference = test::ReadNetpbm(Fixture(name + ".ppm"));
-    EXPECT_TRUE(SamePixels(test::BitmapRaster(decoded), reference));
-
-    ASSERT_TRUE(test::ToolInstalled(test::kConvert, test::kImageMagickPackage));
-    const TBitmap32 independent = test::DecodeWithImageMagick(test::DataFile("cut/" + name + ".cut"));
-    EXPECT_TRUE(test::PixelsWithin(independent, reference, GetParam().ImageMagickTolerance)) << "ImageMagick";
-}
-
-// ImageMagick finds the .pal beside the picture itself; it truncates 6-bit levels where we round them.
-INSTANTIATE_TEST_SUITE_P(Cut, CutReaderFixture,
-                         testing::Values(TCutCase{"pal8", true, 0}, TCutCase{"vga", true, 1},
-                                         TCutCase{"grey", false, 0}),
-                         [](const testing::TestParamInfo<TCutCase>& info) { return std::string(info.param.Name); });
-
 TEST(CutReader, LoadingTakesThePaletteFileBesideThePicture)
 {
     test::TTempDir folder;
@@ -160,12 +130,7 @@ TEST(CutReader, DecodesPacketsUpToTheLinesEndCode)
 
 TEST(CutReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"pal8.cut", "vga.cut", "grey.cut"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadWithoutPalette, std::span(file).first(size)), kTruncated)
-                << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadWithoutPalette, "cut", {"pal8.cut", "vga.cut", "grey.cut"}, kTruncated);
 }
 
 TEST(CutReader, RejectsBadHeaders)

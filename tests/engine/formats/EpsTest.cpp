@@ -1,5 +1,6 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
 #include "support/ImageMagick.h"
 #include "support/TestData.h"
 
@@ -68,11 +69,7 @@ TEST(EpsReader, RefusesFilesWithoutAUsablePreview)
 
 TEST(EpsReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"tiff-preview.eps", "tiff-first.eps"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadEps, std::span(file).first(size)), kInvalidEps) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadEps, "eps", {"tiff-preview.eps", "tiff-first.eps"}, kInvalidEps);
 }
 
 TEST(EpsReader, ReportsAFaultyPreviewAsTheTiffReaderDoes)

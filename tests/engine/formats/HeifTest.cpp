@@ -169,10 +169,5 @@ TEST(HeifReader, EndsCleanlyOnAnyCorruption)
         test::ExpectEndsOnAnyCorruption(ReadHeif, "HEIF", name);
 }
 
-TEST(HeifReader, EndsCleanlyOnTheFuzzersFindings)
-{
-    test::ExpectEndsCleanlyOnCrashers(ReadHeif, "HEIF", "avif/crashers");
-}
-
 }  // namespace
 }  // namespace licytex

@@ -1,5 +1,6 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
+#include "support/FixtureChecks.h"
 #include "support/ImageMagick.h"
 #include "support/PixelGrid.h"
 #include "support/TestData.h"
@@ -262,11 +263,7 @@ TEST(IcoReader, RejectsBrokenPngImages)
 
 TEST(IcoReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"table24.ico", "choice.ico", "png256.ico"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadIco, std::span(file).first(size)), kInvalid) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadIco, "ico", {"table24.ico", "choice.ico", "png256.ico"}, kInvalid);
 }
 
 TEST(IcoReader, EndsOnAnyCorruptedByte)

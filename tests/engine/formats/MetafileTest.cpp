@@ -286,19 +286,5 @@ TEST(MetafileReader, RefusesMalformedFilesWithItsMessage)
         EXPECT_EQ(ReadError(ReadMetafile, c.File), c.Message) << c.Name;
 }
 
-// Inputs that once crashed the reader (found by fuzz/run.sh): each decodes or fails with a message.
-TEST(MetafileReader, SurvivesEveryFormerCrasher)
-{
-    const std::filesystem::path folder = test::DataFile("metafile/crashers");
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        try {
-            ReadMetafile(ReadWholeFile(entry.path().string()));
-        } catch (const EImageError&) {
-        }
-    }
-}
-
 }  // namespace
 }  // namespace licytex

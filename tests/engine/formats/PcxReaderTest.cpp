@@ -12,8 +12,6 @@ namespace {
 
 using test::Patched;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected PCX image format.";
 constexpr char kColorFormat[] = "Invalid color format in PCX file.";
@@ -21,35 +19,7 @@ constexpr char kTruncated[] = "Stream read error in PCX file.";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 constexpr std::size_t kVgaPaletteSize = 769;
 
-constexpr test::TFormatTools kPcxTools{"pcx", "pcxtoppm"};
-
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("pcx/" + name)); }
-
-class PcxReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(PcxReaderFixture, DecodesLikeAnIndependentDecoder)
-{
-    test::ExpectDecodesLikeReference(ReadPcx, GetParam(), kPcxTools);
-}
-
-// A monochrome picture is black and white, 1 white, whatever its header palette says, as GraphicsMagick and Pillow
-// show it; ImageMagick ignores that palette too but takes 0 as white, and pcxtoppm follows the palette.
-INSTANTIATE_TEST_SUITE_P(
-    Pcx, PcxReaderFixture,
-    testing::Values(TCrossCheckedCase{"pcx/rgb24.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/rgba32.pcx", "bmp/alpha.pam", true, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/pal8.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/planes16.pcx", "bmp/sixteen.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/packed16.pcx", "bmp/sixteen.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/cga4.pcx", "pcx/four.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/planes4.pcx", "pcx/four.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/mono_palette.pcx", "pcx/mono.pgm", false, TCrossCheck::GraphicsMagickColors},
-                    TCrossCheckedCase{"pcx/mono.pcx", "pcx/mono.pgm", false, TCrossCheck::Netpbm},
-                    TCrossCheckedCase{"pcx/window_origin.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/runs_across_lines.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/raw24.pcx", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"pcx/grey8.pcx", "bmp/grey.ppm", false, TCrossCheck::None}),
-    test::CrossCheckedCaseName);
 
 TEST(PcxReader, RejectsEveryTruncationOfThePixels)
 {
@@ -107,11 +77,6 @@ TEST(PcxReader, EndsOnAnyCorruption)
     for (const char* fixture :
          {"pcx/rgba32.pcx", "pcx/pal8.pcx", "pcx/planes16.pcx", "pcx/cga4.pcx", "pcx/mono.pcx", "pcx/raw24.pcx"})
         test::ExpectEndsOnAnyCorruption(ReadPcx, "PCX", fixture);
-}
-
-TEST(PcxReader, EndsCleanlyOnInputsThatOnceHungIt)
-{
-    test::ExpectEndsCleanlyOnCrashers(ReadPcx, "PCX", "pcx/crashers");
 }
 
 }  // namespace

@@ -34,30 +34,6 @@ void PutU32BigEndian(TByteStream& bytes, std::size_t at, std::uint32_t value)
         bytes[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
 }
 
-TEST(PngReader, DecodesEveryColourTypeDepthAndTransparency)
-{
-    // Fixtures and the pixels they hold come from tests/data/png/make_fixtures.py.
-    const struct {
-        const char* Name;
-        bool HasAlpha;
-    } cases[] = {
-        {"palette1", false},     {"palette2", false},     {"palette4", false},       {"palette8", false},
-        {"palette2-trns", true}, {"palette8-trns", true}, {"grey1", false},          {"grey2", false},
-        {"grey4", false},        {"grey8", false},        {"grey16", false},         {"grey2-trns", true},
-        {"grey8-trns", true},    {"grey-alpha8", true},   {"grey-alpha16", true},    {"rgb8", false},
-        {"rgb16", false},        {"rgb8-trns", true},     {"rgb16-trns", true},      {"rgba8", true},
-        {"rgba16", true},        {"grey1-adam7", false},  {"palette4-adam7", false}, {"rgb16-adam7", false},
-        {"rgba8-adam7", true},
-    };
-    for (const auto& [name, hasAlpha] : cases) {
-        SCOPED_TRACE(name);
-        TDecodedPicture picture = ReadPng(Fixture(std::string(name) + ".png"));
-        EXPECT_EQ(picture.HasAlphaByte, hasAlpha);
-        const TBitmap32 expected = test::ReadNetpbm(Fixture(std::string(name) + ".pam"));
-        EXPECT_TRUE(test::SamePixels(test::BitmapRaster(std::move(picture)), expected));
-    }
-}
-
 TEST(PngReader, MalformedOrTruncatedFileFails)
 {
     const TByteStream whole = Fixture("rgb8.png");

@@ -13,8 +13,6 @@ namespace {
 
 using test::PatchedBigEndian;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected PSD image format.";
 constexpr char kColorFormat[] = "Invalid color format in PSD file.";
@@ -28,8 +26,6 @@ constexpr std::size_t kWidthOffset = 18;
 constexpr std::size_t kDepthOffset = 22;
 constexpr std::size_t kModeOffset = 24;
 constexpr std::size_t kColorModeDataOffset = 26;
-
-constexpr test::TFormatTools kPsdTools{"psd", nullptr};
 
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("psd/" + name)); }
 
@@ -53,49 +49,6 @@ std::size_t ImageDataOffset(const TByteStream& file)
     return layers + 4 + BigEndian32At(file, layers);
 }
 
-// The first image ImageMagick reads from a fixture: the flattened picture, before the layers. Its PAM keeps CMYK as
-// it is, its PPM has red, green and blue.
-TBitmap32 FlattenedByImageMagick(const std::string& path, const char* netpbmFormat)
-{
-    const test::TToolRun run =
-        test::RunTool(std::string(test::kConvert) + " " + test::ShellQuoted("psd:" + path + "[0]") + " -depth 8 " +
-                      netpbmFormat + ":- 2>/dev/null");
-    return run.ExitStatus == 0 ? test::ReadNetpbm(run.Output) : TBitmap32();
-}
-
-class PsdReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(PsdReaderFixture, DecodesLikeAnIndependentDecoder)
-{
-    TCrossCheckedCase fixture = GetParam();
-    const bool imageMagickReads = fixture.Check == TCrossCheck::ImageMagick;
-    fixture.Check = TCrossCheck::None;
-    test::ExpectDecodesLikeReference(ReadPsd, fixture, kPsdTools);
-    if (!imageMagickReads)
-        return;
-    ASSERT_TRUE(test::ToolInstalled(test::kConvert, test::kImageMagickPackage));
-    const TBitmap32 reference = test::ReadNetpbm(ReadWholeFile(test::DataFile(fixture.Reference)));
-    EXPECT_TRUE(test::SamePixels(
-        FlattenedByImageMagick(test::DataFile(fixture.File), fixture.HasAlphaByte ? "pam" : "ppm"), reference));
-}
-
-// ImageMagick rounds 16-bit samples differently, cannot read back its own indexed files and misreads the alpha of
-// grey ones. The transparent fixtures hold colours blended onto white, as Photoshop stores them: rgba.pam is what
-// ImageMagick reads, grey_alpha.pam what make_fixtures.py computes with the white taken out.
-INSTANTIATE_TEST_SUITE_P(
-    Psd, PsdReaderFixture,
-    testing::Values(TCrossCheckedCase{"psd/rgb_rle.psd", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/rgb_raw.psd", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/rgb16_rle.psd", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/deep16.psd", "sgi/deep8.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psd/rgba_rle.psd", "psd/rgba.pam", true, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/grey_alpha.psd", "psd/grey_alpha.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"psd/grey_rle.psd", "bmp/grey.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/pal8.psd", "bmp/colors.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psd/cmyk.psd", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"psd/mono.psd", "pcx/mono.pgm", false, TCrossCheck::ImageMagick}),
-    test::CrossCheckedCaseName);
-
 // Duotone inks are not mixed: the picture shows as the grey levels it stores.
 TEST(PsdReader, ShowsDuotoneAsGrey)
 {
@@ -106,11 +59,8 @@ TEST(PsdReader, ShowsDuotoneAsGrey)
 
 TEST(PsdReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"rgb_rle.psd", "rgb_raw.psd", "rgb16_rle.psd", "pal8.psd", "mono.psd"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadPsd, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(
+        ReadPsd, "psd", {"rgb_rle.psd", "rgb_raw.psd", "rgb16_rle.psd", "pal8.psd", "mono.psd"}, kTruncated);
 }
 
 TEST(PsdReader, RejectsBadHeadersAndSections)

@@ -14,8 +14,6 @@ namespace {
 
 using test::Patched;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected PSP image format.";
 constexpr char kColorFormat[] = "Invalid color format in PSP file.";
@@ -35,8 +33,6 @@ constexpr std::size_t kChannelData = kChunkStart + 12;
 
 constexpr std::string_view kBlockMagic{"~BK\0", 4};
 
-constexpr test::TFormatTools kPspTools{"psp", nullptr};
-
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("psp/" + name)); }
 
 // Where the first block of the id starts.
@@ -47,22 +43,6 @@ std::size_t FindBlock(const TByteStream& file, std::uint8_t id)
     EXPECT_NE(found, file.end()) << "block " << int(id);
     return std::size_t(found - file.begin());
 }
-
-class PspReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(PspReaderFixture, DecodesToItsReference) { test::ExpectDecodesLikeReference(ReadPsp, GetParam(), kPspTools); }
-
-// No tool at hand reads PSP; make_fixtures.py writes each file from the reference picture, layered.pam being the
-// merge it computes of layered.psp's layers.
-INSTANTIATE_TEST_SUITE_P(
-    Psp, PspReaderFixture,
-    testing::Values(TCrossCheckedCase{"psp/composite.psp", "bmp/colors.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psp/grey.psp", "bmp/grey.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psp/pal8_v3.psp", "bmp/colors.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psp/pal4.psp", "bmp/sixteen.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psp/mono.psp", "bmp/two.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"psp/layered.psp", "psp/layered.pam", true, TCrossCheck::None}),
-    test::CrossCheckedCaseName);
 
 // A cut that falls between two blocks leaves a shorter file, not a truncated one.
 TEST(PspReader, RejectsEveryTruncationWithinABlock)

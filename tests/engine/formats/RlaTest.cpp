@@ -12,16 +12,12 @@ namespace {
 
 using test::PatchedBigEndian;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected RLA image format.";
 constexpr char kColorFormat[] = "Invalid color format in RLA file.";
 constexpr char kTruncated[] = "Stream read error in RLA file.";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 constexpr std::size_t kHeaderSize = 740;
-
-constexpr test::TFormatTools kRlaTools{"rla", ""};
 
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("rla/" + name)); }
 
@@ -33,36 +29,12 @@ std::size_t FirstLineOffset(const TByteStream& file)
     return offset;
 }
 
-class RlaReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(RlaReaderFixture, DecodesLikeAnIndependentDecoder)
-{
-    test::ExpectDecodesLikeReference(ReadRla, GetParam(), kRlaTools);
-}
-
-// ImageMagick 6.9.11 refuses pictures of more than one row, and GraphicsMagick 16-bit samples. GraphicsMagick keeps
-// the colours multiplied by the matte; the references of pictures with one are OpenImageIO's straight colours.
-INSTANTIATE_TEST_SUITE_P(
-    Rla, RlaReaderFixture,
-    testing::Values(TCrossCheckedCase{"rla/rgb.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
-                    TCrossCheckedCase{"rla/rgba.rla", "rla/rgba.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/old_revision.rla", "bmp/colors.ppm", false, TCrossCheck::GraphicsMagick},
-                    TCrossCheckedCase{"rla/aux_top_first.rpf", "rla/rgba.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/rgba16.rla", "rla/rgba16.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/deep16.rla", "rla/deep16.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/mattes.rla", "rla/mattes.pam", true, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/rgb10.rla", "bmp/colors.ppm", false, TCrossCheck::None},
-                    TCrossCheckedCase{"rla/deep10.rla", "rla/deep10.pam", true, TCrossCheck::None}),
-    test::CrossCheckedCaseName);
-
 TEST(RlaReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla", "mattes.rla",
-                             "rgb10.rla", "deep10.rla"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadRla, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadRla, "rla",
+                                       {"rgb.rla", "rgba.rla", "old_revision.rla", "rgba16.rla", "deep16.rla",
+                                        "mattes.rla", "rgb10.rla", "deep10.rla"},
+                                       kTruncated);
 }
 
 TEST(RlaReader, RejectsBadHeadersAndScanLines)

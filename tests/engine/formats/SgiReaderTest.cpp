@@ -12,8 +12,6 @@ namespace {
 
 using test::PatchedBigEndian;
 using test::ReadError;
-using test::TCrossCheck;
-using test::TCrossCheckedCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected SGI image format.";
 constexpr char kColorFormat[] = "Invalid color format in SGI file.";
@@ -21,44 +19,14 @@ constexpr char kTruncated[] = "Stream read error in SGI file.";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 constexpr std::size_t kHeaderSize = 512;
 
-constexpr test::TFormatTools kSgiTools{"sgi", "sgitopnm"};
-
 TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("sgi/" + name)); }
-
-class SgiReaderFixture : public testing::TestWithParam<TCrossCheckedCase> {};
-
-TEST_P(SgiReaderFixture, DecodesLikeAnIndependentDecoder)
-{
-    test::ExpectDecodesLikeReference(ReadSgi, GetParam(), kSgiTools);
-}
-
-// ImageMagick rounds 16-bit samples differently and takes the height of a one-row picture from its header;
-// neither tool keeps the alpha of two channels.
-INSTANTIATE_TEST_SUITE_P(
-    Sgi, SgiReaderFixture,
-    testing::Values(TCrossCheckedCase{"sgi/rgb.sgi", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/rgb_rle.sgi", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/rgb_rle_netpbm.sgi", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/rgba.sgi", "bmp/alpha.pam", true, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/rgba_rle.sgi", "bmp/alpha.pam", true, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/grey.sgi", "bmp/grey.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/grey_rle.sgi", "bmp/grey.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/rgb16.sgi", "bmp/colors.ppm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/deep16_rle.sgi", "sgi/deep8.ppm", false, TCrossCheck::Netpbm},
-                    TCrossCheckedCase{"sgi/grey_alpha_rle.sgi", "sgi/grey_alpha.pam", true,
-                                      TCrossCheck::ImageMagickColors},
-                    TCrossCheckedCase{"sgi/shared_lines.sgi", "sgi/shared_lines.pgm", false, TCrossCheck::ImageMagick},
-                    TCrossCheckedCase{"sgi/row.sgi", "sgi/row.pgm", false, TCrossCheck::Netpbm}),
-    test::CrossCheckedCaseName);
 
 TEST(SgiReader, RejectsEveryTruncation)
 {
-    for (const char* name :
-         {"rgb.sgi", "rgba_rle.sgi", "grey_rle.sgi", "rgb16.sgi", "deep16_rle.sgi", "grey_alpha_rle.sgi", "row.sgi"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadSgi, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(
+        ReadSgi, "sgi",
+        {"rgb.sgi", "rgba_rle.sgi", "grey_rle.sgi", "rgb16.sgi", "deep16_rle.sgi", "grey_alpha_rle.sgi", "row.sgi"},
+        kTruncated);
 }
 
 TEST(SgiReader, RejectsBadHeadersAndLineTables)

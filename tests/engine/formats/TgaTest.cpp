@@ -1,6 +1,6 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
-#include "support/Netpbm.h"
+#include "support/FixtureChecks.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -11,68 +11,24 @@
 namespace licytex {
 namespace {
 
-using test::DataFile;
-using test::ExpectDecodesTo;
-using test::Patched;
-using test::ReadError;
-using test::ReferenceCaseName;
 using test::SamePixels;
-using test::TReferenceCase;
 
 constexpr char kInvalid[] = "Cannot load image. Invalid or unexpected TGA image format.";
 constexpr char kTruncated[] = "Stream read error in TGA file.";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 constexpr std::size_t kHeaderSize = 18;
 
-TByteStream Fixture(const std::string& name) { return ReadWholeFile(DataFile("tga/" + name)); }
-
-// The picture a fixture must decode to; the BMP and TGA fixtures share them.
-TBitmap32 Reference(const std::string& name) { return test::ReadNetpbm(ReadWholeFile(DataFile("bmp/" + name))); }
-
-class TgaReaderFixture : public testing::TestWithParam<TReferenceCase> {};
-
-TEST_P(TgaReaderFixture, DecodesToItsReferencePicture)
-{
-    const TReferenceCase& param = GetParam();
-    ExpectDecodesTo(ReadTga, Fixture(param.File), Reference(param.ReferenceFile), param.HasAlphaByte);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tga, TgaReaderFixture,
-    testing::Values(
-        TReferenceCase{"true24.tga", "colors.ppm", false}, TReferenceCase{"true24_rle.tga", "colors.ppm", false},
-        TReferenceCase{"true32.tga", "alpha.pam", true}, TReferenceCase{"true32_rle.tga", "alpha.pam", true},
-        TReferenceCase{"rgb555.tga", "rgb555.ppm", false}, TReferenceCase{"map24.tga", "colors.ppm", false},
-        TReferenceCase{"map24_rle.tga", "colors.ppm", false}, TReferenceCase{"map15_rle.tga", "rgb555.ppm", false},
-        TReferenceCase{"map16_first_rle.tga", "rgb555.ppm", false},
-        TReferenceCase{"map32_first.tga", "colors.ppm", false}, TReferenceCase{"grey.tga", "grey.ppm", false},
-        TReferenceCase{"grey_rle.tga", "grey.ppm", false}, TReferenceCase{"grey_alpha16.tga", "grey.ppm", false},
-        TReferenceCase{"origin_top_left.tga", "colors.ppm", false},
-        TReferenceCase{"origin_top_right.tga", "colors.ppm", false},
-        TReferenceCase{"origin_bottom_right.tga", "colors.ppm", false},
-        TReferenceCase{"id_rle.tga", "colors.ppm", false}, TReferenceCase{"rle_across_rows.tga", "colors.ppm", false}),
-    ReferenceCaseName);
-
 TEST(TgaReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"true24.tga", "true32_rle.tga", "map24_rle.tga", "map16_first_rle.tga", "rgb555.tga",
-                             "id_rle.tga", "rle_across_rows.tga", "grey_alpha16.tga"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadTga, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadTga, "tga",
+                                       {"true24.tga", "true32_rle.tga", "map24_rle.tga", "map16_first_rle.tga",
+                                        "rgb555.tga", "id_rle.tga", "rle_across_rows.tga", "grey_alpha16.tga"},
+                                       kTruncated);
 }
 
 TEST(TgaReader, RejectsBadHeaders)
 {
-    const struct {
-        const char* Fault;
-        const char* File;
-        std::size_t Offset;
-        std::uint64_t Value;
-        int ByteCount;
-        const char* Message;
-    } cases[] = {
+    const test::TPatchedFixture cases[] = {
         {"no image data", "true24.tga", 2, 0, 1, kInvalid},
         {"unknown type", "true24.tga", 2, 4, 1, kInvalid},
         {"compressed black and white", "true24.tga", 2, 32, 1, kInvalid},
@@ -91,24 +47,14 @@ TEST(TgaReader, RejectsBadHeaders)
         {"colour map past the end", "map24.tga", 5, 0xFFFF, 2, kTruncated},
         {"image ID past the end", "true24.tga", 0, 255, 1, kTruncated},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadError(ReadTga, Patched(Fixture(c.File), c.Offset, c.Value, c.ByteCount)), c.Message) << c.Fault;
+    test::ExpectRefusesPatchedFixtures(ReadTga, "tga", cases);
 }
 
 TEST(TgaReader, EndsOnAnyCorruption)
 {
     for (const char* name : {"true24_rle.tga", "true32.tga", "map24_rle.tga", "map15_rle.tga", "map16_first_rle.tga",
-                             "grey_rle.tga", "rgb555.tga", "rle_across_rows.tga"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t offset = 0; offset < file.size(); ++offset)
-            for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
-                TByteStream bytes = file;
-                bytes[offset] ^= flip;
-                const std::string error = ReadError(ReadTga, bytes);
-                ASSERT_TRUE(error.empty() || error == kInvalid || error == kTruncated || error == kTooLarge)
-                    << name << " @" << offset << ": " << error;
-            }
-    }
+                             "grey_rle.tga", "rgb555.tga", "rle_across_rows.tga"})
+        test::ExpectEndsOnAnyCorruption(ReadTga, "TGA", std::string("tga/") + name);
 }
 
 TEST(TgaWriter, WritesTheHeaderAndTopRowFirst)

@@ -1,6 +1,7 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/ExternalTool.h"
+#include "support/FixtureChecks.h"
 #include "support/ImageMagick.h"
 #include "support/Netpbm.h"
 #include "support/TempDir.h"
@@ -170,12 +171,11 @@ TEST(TiffReader, RefusesEveryCompressionOutsideTheReadableSet)
 
 TEST(TiffReader, RejectsEveryTruncation)
 {
-    for (const char* name : {"rgb8.tif", "rgb8-bigendian.tif", "rgb8-tiles.tif", "rgb8-jpeg.tif", "palette4.tif",
-                             "rgba16.tif", "g3-2d.tif", "page.fax", "mh-word.tif", "thunderscan.tif"}) {
-        const TByteStream file = Fixture(name);
-        for (std::size_t size = 0; size < file.size(); ++size)
-            ASSERT_EQ(ReadError(ReadTiff, std::span(file).first(size)), kTruncated) << name << " cut to " << size;
-    }
+    test::ExpectRefusesEveryTruncation(ReadTiff, "tiff",
+                                       {"rgb8.tif", "rgb8-bigendian.tif", "rgb8-tiles.tif", "rgb8-jpeg.tif",
+                                        "palette4.tif", "rgba16.tif", "g3-2d.tif", "page.fax", "mh-word.tif",
+                                        "thunderscan.tif"},
+                                       kTruncated);
 }
 
 TEST(TiffReader, RejectsBadHeaders)
