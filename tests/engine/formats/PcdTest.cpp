@@ -122,8 +122,10 @@ TEST(PcdReader, TurnsThePictureUpright)
         std::uint8_t Orientation;
         TBitmap32 Expected;
     } cases[] = {
-        {1, TurnedLeft(upright)},    {2, TurnedLeft(TurnedLeft(upright))},
-        {3, TurnedRight(upright)},   {0xFC, upright},  // only the low two bits count
+        {1, TurnedLeft(upright)},
+        {2, TurnedLeft(TurnedLeft(upright))},
+        {3, TurnedRight(upright)},
+        {0xFC, upright},  // only the low two bits count
         {0xFD, TurnedLeft(upright)},
     };
     for (const auto& c : cases)
