@@ -8,6 +8,7 @@
 #include "support/ExternalTool.h"
 #include "support/ImageMagick.h"
 #include "support/Netpbm.h"
+#include "support/TempDir.h"
 #include "support/TestData.h"
 
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr char kGraphicsMagickPackage[] = "graphicsmagick";
 constexpr char kPamdepth[] = "/usr/bin/pamdepth";
 constexpr char kNetpbmPackage[] = "netpbm";
 
+constexpr char kTiff2rgba[] = "/usr/bin/tiff2rgba";
+constexpr char kLibtiffToolsPackage[] = "libtiff-tools";
+
 // The independent decoder that confirms a fixture's reference picture.
 enum class TCrossCheck {
     None,  // no tool at hand reads the file right
@@ -34,6 +38,7 @@ enum class TCrossCheck {
     GraphicsMagick,
     GraphicsMagickColors,  // GraphicsMagick through PPM, without alpha: its PAM of a black and white picture packs bits
     Netpbm,                // the format's netpbm converter, its samples brought to 8 bits
+    Tiff2rgba,             // libtiff's own conversion to RGBA, read back by ImageMagick
 };
 
 inline bool ChecksColorsOnly(TCrossCheck check)
@@ -42,25 +47,35 @@ inline bool ChecksColorsOnly(TCrossCheck check)
 }
 
 // Every pixel of the file's first picture as the tool decodes it, through PAM when the alpha counts and PPM when
-// it does not (a CMYK picture's PAM keeps the inks); an empty bitmap when it cannot. The magicks are told the format
-// by the file's extension.
+// it does not (a CMYK picture's PAM keeps the inks); an empty bitmap when it cannot. The magicks know the format by
+// its signature or else by the extension. ImageMagick turns the picture upright as the file says, and decodes at 16
+// bits a sample, which netpbm rounds to 8 as round(v / 257).
 inline TBitmap32 DecodeWithTool(TCrossCheck check, const std::string& path, bool withAlpha,
                                 const std::string& netpbmConverter = "")
 {
-    const std::string extension = std::filesystem::path(path).extension().string();
-    const std::string firstPicture = ShellQuoted(extension.substr(1) + ":" + path + "[0]");
-    const std::string output = withAlpha && !ChecksColorsOnly(check) ? " -depth 8 pam:-" : " -depth 8 ppm:-";
+    const std::string firstPicture = ShellQuoted(path + "[0]");
+    const std::string netpbm = withAlpha && !ChecksColorsOnly(check) ? "pam:-" : "ppm:-";
+    const std::string toEightBits = std::string(" 2>/dev/null | ") + kPamdepth + " 255";
     std::string command;
     switch (check) {
     case TCrossCheck::GraphicsMagick:
     case TCrossCheck::GraphicsMagickColors:
-        command = std::string(kGraphicsMagick) + " convert " + firstPicture + output;
+        command = std::string(kGraphicsMagick) + " convert " + firstPicture + " -depth 8 " + netpbm;
         break;
     case TCrossCheck::Netpbm:
-        command = netpbmConverter + " " + ShellQuoted(path) + " 2>/dev/null | " + kPamdepth + " 255";
+        command = netpbmConverter + " " + ShellQuoted(path) + toEightBits;
         break;
+    case TCrossCheck::Tiff2rgba: {
+        const TTempDir folder;
+        const std::string converted = folder.File("rgba.tif");
+        if (RunTool(std::string(kTiff2rgba) + " -n -c none " + ShellQuoted(path) + " " + ShellQuoted(converted) +
+                    " 2>/dev/null")
+                .ExitStatus != 0)
+            return {};
+        return DecodeWithTool(TCrossCheck::ImageMagick, converted, withAlpha);
+    }
     default:
-        command = std::string(kConvert) + " " + firstPicture + output;
+        command = std::string(kConvert) + " " + firstPicture + " -auto-orient -depth 16 " + netpbm + toEightBits;
     }
     const TToolRun run = RunTool(command + " 2>/dev/null");
     return run.ExitStatus == 0 ? ReadNetpbm(run.Output) : TBitmap32();
@@ -76,8 +91,14 @@ inline ::testing::AssertionResult ToolOfCheckInstalled(TCrossCheck check, const 
         if (::testing::AssertionResult converter = ToolInstalled(netpbmConverter, kNetpbmPackage); !converter)
             return converter;
         return ToolInstalled(kPamdepth, kNetpbmPackage);
+    case TCrossCheck::Tiff2rgba:
+        if (::testing::AssertionResult tiff2rgba = ToolInstalled(kTiff2rgba, kLibtiffToolsPackage); !tiff2rgba)
+            return tiff2rgba;
+        [[fallthrough]];
     default:
-        return ToolInstalled(kConvert, kImageMagickPackage);
+        if (::testing::AssertionResult convert = ToolInstalled(kConvert, kImageMagickPackage); !convert)
+            return convert;
+        return ToolInstalled(kPamdepth, kNetpbmPackage);
     }
 }
 

@@ -5,8 +5,11 @@
 //     file  picture  alpha  tolerance  cross-check
 // with paths relative to the manifest's folder; alpha is "yes" when the reader must say the file has an alpha byte;
 // cross-check names the independent decoder that must agree ("-" for none): imagemagick, imagemagick-colors,
-// graphicsmagick, graphicsmagick-colors or netpbm:<converter>; tolerance is how far any of its channels may be from
-// the picture. Our reader must give the picture exactly. "#" starts a comment.
+// graphicsmagick, graphicsmagick-colors, netpbm:<converter> or tiff2rgba; tolerance is how far any of its channels
+// may be from the picture. Our reader must give the picture exactly. "#" starts a comment.
+//
+// JPEG, WebP, HEIF and AVIF are decoded by the libraries whose own tools are their references; their tests compare
+// with those tools as they run, so that a new library version does not turn stored pictures stale.
 
 #include "support/FixtureChecks.h"
 #include "support/TestData.h"
@@ -45,6 +48,7 @@ inline TCrossCheck ParseCrossCheck(const std::string& word, std::string& netpbmC
         {"imagemagick-colors", TCrossCheck::ImageMagickColors},
         {"graphicsmagick", TCrossCheck::GraphicsMagick},
         {"graphicsmagick-colors", TCrossCheck::GraphicsMagickColors},
+        {"tiff2rgba", TCrossCheck::Tiff2rgba},
     };
     constexpr std::string_view kNetpbm = "netpbm:";
     if (word.starts_with(kNetpbm) && word.size() > kNetpbm.size()) {

@@ -30,124 +30,7 @@ constexpr char kBadColors[] = "Invalid color format in TIF/TIFF file.";
 constexpr char kRefusedCompression[] = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
 constexpr char kTooLarge[] = "Can't allocate the DIB handle";
 
-constexpr char kPamdepth[] = "/usr/bin/pamdepth";
-constexpr char kTiff2rgba[] = "/usr/bin/tiff2rgba";
-
-std::string FixturePath(const std::string& name) { return test::DataFile("tiff/" + name); }
-TByteStream Fixture(const std::string& name) { return ReadWholeFile(FixturePath(name)); }
-
-// ImageMagick decodes at 16 bits per sample and netpbm rounds to 8, so deep samples are reduced as round(v / 257).
-// ImageMagick leaves the Orientation field to -auto-orient.
-TBitmap32 DecodeWithImageMagick(const std::string& path, const std::string& options = "")
-{
-    const test::TToolRun run =
-        test::RunTool(std::string(test::kConvert) + " " + test::ShellQuoted(path) + options +
-                      " -depth 16 -type TrueColorAlpha pam:- 2>/dev/null | " + kPamdepth + " 255 2>/dev/null");
-    return run.ExitStatus == 0 ? test::ReadNetpbm(run.Output) : TBitmap32();
-}
-
-// libtiff's own conversion to RGB: the reference where it and ImageMagick legitimately differ (16-bit grey and
-// colour maps keep their high byte, CMYK is inverted ink times inverted black, orientation is applied).
-TBitmap32 DecodeWithTiff2rgba(const std::string& path)
-{
-    const test::TTempDir folder;
-    const std::string converted = folder.File("rgb.tif");
-    const test::TToolRun run = test::RunTool(std::string(kTiff2rgba) + " -n -c none " + test::ShellQuoted(path) + " " +
-                                             test::ShellQuoted(converted) + " 2>/dev/null");
-    return run.ExitStatus == 0 ? DecodeWithImageMagick(converted) : TBitmap32();
-}
-
-enum class TReference { ImageMagick, ImageMagickUpright, Tiff2rgba };
-
-TBitmap32 DecodeWith(TReference reference, const std::string& path)
-{
-    switch (reference) {
-    case TReference::ImageMagick:
-        return DecodeWithImageMagick(path);
-    case TReference::ImageMagickUpright:
-        return DecodeWithImageMagick(path, " -auto-orient");
-    case TReference::Tiff2rgba:
-        return DecodeWithTiff2rgba(path);
-    }
-    return {};
-}
-
-struct TTiffCase {
-    const char* File;
-    TReference Reference;
-    bool HasAlphaByte;
-    const char* ReferenceFile = nullptr;  // when not the file itself
-};
-
-void PrintTo(const TTiffCase& param, std::ostream* out) { *out << param.File; }
-
-std::string TiffCaseName(const testing::TestParamInfo<TTiffCase>& info)
-{
-    std::string name = info.param.File;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-class TiffReaderFixture : public testing::TestWithParam<TTiffCase> {};
-
-TEST_P(TiffReaderFixture, DecodesLikeAnIndependentReader)
-{
-    ASSERT_TRUE(test::ToolInstalled(test::kConvert, test::kImageMagickPackage));
-    ASSERT_TRUE(test::ToolInstalled(kPamdepth, "netpbm"));
-    ASSERT_TRUE(test::ToolInstalled(kTiff2rgba, "libtiff-tools"));
-    const TTiffCase& param = GetParam();
-    const std::string reference = FixturePath(param.ReferenceFile ? param.ReferenceFile : param.File);
-    const TBitmap32 expected = DecodeWith(param.Reference, reference);
-    ASSERT_FALSE(expected.Empty());
-    test::ExpectDecodesTo(ReadTiff, Fixture(param.File), expected, param.HasAlphaByte);
-}
-
-// How each fixture was made is in tests/data/tiff/README.md.
-const TTiffCase kTiffCases[] = {
-    TTiffCase{"rgb8.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-bigendian.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-packbits.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-deflate.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-old-deflate.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-jpeg.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"rgb8-separate.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-tiles.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgb8-bottom-left.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"rgb8-orientation-2.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-3.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-4.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-5.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-6.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-7.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb8-orientation-8.tif", TReference::ImageMagickUpright, false},
-    TTiffCase{"rgb16.tif", TReference::ImageMagick, false},
-    TTiffCase{"rgba8.tif", TReference::ImageMagick, true},
-    TTiffCase{"rgba8-associated.tif", TReference::ImageMagick, true},
-    TTiffCase{"rgba16.tif", TReference::ImageMagick, true},
-    TTiffCase{"cmyk8.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"ycbcr.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"grey2.tif", TReference::ImageMagick, false},
-    TTiffCase{"grey4.tif", TReference::ImageMagick, false},
-    TTiffCase{"grey8.tif", TReference::ImageMagick, false},
-    TTiffCase{"grey8-min-is-white.tif", TReference::ImageMagick, false},
-    TTiffCase{"grey16.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"palette1.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"palette2.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"palette4.tif", TReference::Tiff2rgba, false},
-    TTiffCase{"palette8.tif", TReference::ImageMagick, false},
-    TTiffCase{"bilevel.tif", TReference::ImageMagick, false},
-    TTiffCase{"mh.tif", TReference::ImageMagick, false},
-    TTiffCase{"mh-word.tif", TReference::ImageMagick, false},
-    TTiffCase{"g3-1d.tif", TReference::ImageMagick, false},
-    TTiffCase{"g3-2d.tif", TReference::ImageMagick, false},
-    TTiffCase{"page.fax", TReference::ImageMagick, false},
-    TTiffCase{"thunderscan.tif", TReference::ImageMagick, false},
-    TTiffCase{"two-pages.tif", TReference::ImageMagick, false, "rgb8.tif"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Tiff, TiffReaderFixture, testing::ValuesIn(kTiffCases), TiffCaseName);
+TByteStream Fixture(const std::string& name) { return ReadWholeFile(test::DataFile("tiff/" + name)); }
 
 TByteStream WithFields(const std::string& name, std::initializer_list<test::TTiffField> fields)
 {
@@ -236,8 +119,8 @@ TEST(TiffReader, IgnoresExtraSamplesThatAreNotAlpha)
 {
     TDecodedPicture decoded = ReadTiff(WithField("rgba8.tif", TIFFTAG_EXTRASAMPLES, EXTRASAMPLE_UNSPECIFIED));
     EXPECT_FALSE(decoded.HasAlphaByte);
-    EXPECT_TRUE(SamePixels(test::BitmapRaster(std::move(decoded)),
-                           test::Opaque(DecodeWithImageMagick(FixturePath("rgba8.tif")))));
+    EXPECT_TRUE(
+        SamePixels(test::BitmapRaster(std::move(decoded)), test::Opaque(test::ReadNetpbm(Fixture("rgba8.pam")))));
 }
 
 TEST(TiffReader, EndsOnAnyCorruptionWithoutPrinting)
