@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Licytex Image Resizer"));
     QApplication::setApplicationVersion(QStringLiteral(LICYTEX_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("LicytexResizer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(LICYTEX_APP_ID));
     QTranslator qtTexts;
     LoadPolishQtTexts(application, qtTexts);
     licytex::RegisterPictures();
