@@ -25,8 +25,9 @@ packages=(
     # tests: GoogleTest, and the reference tools some tests compare against
     googletest libgtest-dev libgmock-dev libjpeg-turbo-progs libtiff-tools netpbm imagemagick graphicsmagick xvfb xauth
     libimage-exiftool-perl libheif-examples webp libavif-bin
+    # the Debian package: CPack's dependency lookup and the changelog's check (dpkg-dev), and the
     # checks of the AppStream metainfo, the desktop entry and the man pages
-    appstream desktop-file-utils man-db
+    dpkg-dev appstream desktop-file-utils man-db
     # benchmarks
     libbenchmark-dev time
 )
