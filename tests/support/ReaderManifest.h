@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -40,7 +41,8 @@ struct TManifestRow {
 
 inline void PrintTo(const TManifestRow& row, std::ostream* out) { *out << row.Folder << "/" << row.File; }
 
-inline TCrossCheck ParseCrossCheck(const std::string& word, std::string& netpbmConverter)
+// The cross-check a manifest names, or nothing for a word that names none.
+inline std::optional<TCrossCheck> ParseCrossCheck(const std::string& word, std::string& netpbmConverter)
 {
     static const std::map<std::string, TCrossCheck> kChecks = {
         {"-", TCrossCheck::None},
@@ -56,9 +58,7 @@ inline TCrossCheck ParseCrossCheck(const std::string& word, std::string& netpbmC
         return TCrossCheck::Netpbm;
     }
     const auto found = kChecks.find(word);
-    if (found == kChecks.end())
-        throw std::runtime_error("unknown cross-check \"" + word + "\"");
-    return found->second;
+    return found == kChecks.end() ? std::nullopt : std::optional(found->second);
 }
 
 // The rows of tests/data/<folder>/manifest.txt; a malformed line throws, naming it.
@@ -76,11 +76,14 @@ inline std::vector<TManifestRow> ReadManifest(const std::string& folder)
         std::string alpha, check, extra;
         if (!(words >> row.File))
             continue;
-        if (!(words >> row.Picture >> alpha >> row.Tolerance >> check) || (words >> extra) ||
-            (alpha != "yes" && alpha != "no"))
-            throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": expected five columns");
+        const bool wellFormed = (words >> row.Picture >> alpha >> row.Tolerance >> check) && !(words >> extra) &&
+                                (alpha == "yes" || alpha == "no");
+        const std::optional<TCrossCheck> crossCheck = ParseCrossCheck(check, row.NetpbmConverter);
+        if (!wellFormed || !crossCheck)
+            throw std::runtime_error(path + ":" + std::to_string(lineNumber) +
+                                     ": expected file, picture, alpha (yes or no), tolerance and a known cross-check");
         row.HasAlphaByte = alpha == "yes";
-        row.Check = ParseCrossCheck(check, row.NetpbmConverter);
+        row.Check = *crossCheck;
         rows.push_back(std::move(row));
     }
     return rows;
