@@ -11,14 +11,10 @@
 #include "support/TempDir.h"
 #include "support/TestData.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace licytex::test {
 

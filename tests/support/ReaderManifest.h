@@ -14,6 +14,7 @@
 #include "support/FixtureChecks.h"
 #include "support/TestData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>

@@ -1,18 +1,13 @@
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
-#include "support/ExternalTool.h"
 #include "support/FixtureChecks.h"
-#include "support/ImageMagick.h"
 #include "support/Netpbm.h"
-#include "support/TempDir.h"
 #include "support/TestData.h"
 #include "support/TiffFields.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <tiffio.h>
 #include <utility>
