@@ -1,6 +1,7 @@
 #include "batch/BatchJob.h"
 
 #include "batch/FileKey.h"
+#include "batch/PrintableText.h"
 #include "engine/FileIO.h"
 #include "engine/ImageError.h"
 
@@ -68,35 +69,9 @@ bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row)
     return FileKey(job.OutputPath()) == FileKey(row.FilePath);
 }
 
-namespace {
-
-// Control characters of a file name written out, so that a name holding a line break cannot pass
-// for the lines of another picture.
-std::string Printable(const std::string& name)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n')
-            shown += "\\n";
-        else if (byte == '\r')
-            shown += "\\r";
-        else if (byte == '\t')
-            shown += "\\t";
-        else if (byte < 0x20 || byte == 0x7F)
-            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-}  // namespace
-
 std::string StartedLine(const std::string& sourceFile)
 {
-    return "Konwersja: " + Printable(FileNameOf(sourceFile)) + "...";
+    return "Konwersja: " + PrintableName(FileNameOf(sourceFile)) + "...";
 }
 
 std::string FinishedLine(const TImageProcessor& job) { return FinishedLine(job.ResultWidth(), job.ResultHeight()); }
@@ -106,6 +81,6 @@ std::string FinishedLine(int width, int height)
     return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string FailedLine(const std::string& message) { return "Błąd:" + message; }
+std::string FailedLine(const std::string& message) { return "Błąd:" + PrintableText(message); }
 
 }  // namespace licytex

@@ -69,10 +69,10 @@ void RehearseJob(TImageProcessor& job, const TBatchSettings& settings);
 bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
 
 // The conversion log's lines for one picture.
-std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>...", control characters escaped
+std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>...", its name a PrintableName
 std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"
 std::string FinishedLine(int width, int height);
-std::string FailedLine(const std::string& message);    // "Błąd:<message>"
+std::string FailedLine(const std::string& message);    // "Błąd:<message>", the message a PrintableText
 inline constexpr char kPictureSeparatorLine[] = "\r";  // ends a converted picture's entry
 
 }  // namespace licytex

@@ -1,8 +1,10 @@
 #include "batch/TargetName.h"
 
+#include "batch/PrintableText.h"
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace licytex {
@@ -50,21 +52,25 @@ std::string BuildTargetExtension(const std::optional<std::string>& changedTo, co
 {
     if (changedTo)
         return "." + *changedTo;
-    // No writer takes these types: a photo of a phone or of the web becomes a JPEG file.
-    if (TFileFormatList::IsPhoneOrWebPicture(filePath))
+    // No writer takes these types: such a picture becomes a JPEG file.
+    if (FileFormatList().IsDecoderOnly(filePath))
         return ".jpg";
     return ExtensionWithDot(FileNameOf(filePath));
 }
 
 std::optional<std::string> NamingProblem(const TNamingOptions& options)
 {
-    const std::string& name = options.CustomName;
-    const bool leavesFolder = name.find(kPathSeparator) != std::string::npos || name.find('\0') != std::string::npos ||
-                              name == "." || name == "..";
-    if (options.Scheme != TNamingScheme::Custom || !leavesFolder)
+    if (options.Scheme != TNamingScheme::Custom)
         return std::nullopt;
-    return std::string("Własna nazwa plików \"") + name + "\" nie może zawierać znaku \"" + kPathSeparator +
-           "\" ani być \".\" lub \"..\": plik trafiłby poza swój folder.";
+    const std::string& name = options.CustomName;
+    const std::string quoted = "Własna nazwa plików \"" + PrintableName(name) + "\" nie może ";
+    if (name.find(kPathSeparator) != std::string::npos || name == "." || name == "..")
+        return quoted + "zawierać znaku \"" + kPathSeparator +
+               "\" ani być \".\" lub \"..\": plik trafiłby poza swój folder.";
+    // A line break or an escape in a file name would garble every list and log that shows it.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return IsControlCharacter(c); }))
+        return quoted + "zawierać znaków sterujących, takich jak koniec wiersza.";
+    return std::nullopt;
 }
 
 std::string TodayAsIsoDate()

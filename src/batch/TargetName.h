@@ -28,11 +28,12 @@ std::string BuildTargetName(const TNamingOptions& options, int rowNumber, const 
                             const std::string& date);
 
 // "." + the chosen output type, or the source name's own extension with its dot (may be empty); with no type
-// chosen, ".jpg" for a photo of a phone or of the web, a type never written.
+// chosen, ".jpg" for a type never written (GIF, animated cursors, the photos of phones and of the web).
 std::string BuildTargetExtension(const std::optional<std::string>& changedTo, const std::string& filePath);
 
-// Why the options cannot name files: a custom name holding a path separator or a NUL, or that is "."
-// or "..", could put a file outside its folder. None when they can.
+// Why the options cannot name files: a custom name holding a path separator, or that is "." or "..",
+// could put a file outside its folder; one holding a control character (a NUL, a line break) is no
+// name to show. None when they can.
 std::optional<std::string> NamingProblem(const TNamingOptions& options);
 
 std::string TodayAsIsoDate();

@@ -1,12 +1,13 @@
 #include "cli/CliRun.h"
 
 #include "batch/FileKey.h"
-#include "cli/JobOrder.h"
 #include "cli/MemoryBudget.h"
 #include "cli/PictureJson.h"
 #include "engine/FileIO.h"
+#include "engine/TemporaryFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,176 +27,200 @@ std::string ForTerminal(std::string message)
 }
 
 struct TPicture {
-    enum class TState { Waiting, Running, Done };
-
-    std::string SourceFile;
-    std::unique_ptr<TImageProcessor> Job;
-    std::vector<std::size_t> WaitsFor;
-    TState State = TState::Waiting;
-    std::string Output;  // its log lines, or its line of JSON
-    bool Converted = false;
+    TBatchRow Row;
+    std::string Target;  // the file it writes, absolute
+    // Set by the worker that works it out, then read by the writer; guarded by the run's mutex until then.
+    bool WorkedOut = false;
+    std::optional<std::string> Error;
+    TByteStream File;
+    int Width = 0;
+    int Height = 0;
+    std::unique_ptr<TMemoryShare> Share;  // holds the file's bytes in the memory budget until written
 };
 
-// Pictures convert side by side, but each starts only once the pictures before it that touch its files
-// are done, and the log comes out in list order. Their rasters share one memory budget.
+// Workers take the pictures in list order and work their files out side by side, their rasters sharing one
+// memory budget; this thread writes the files in list order, each followed at once by its log lines, so
+// that what is written, and where a full disk stops, is what a run of one picture at a time gives.
 class TParallelRun {
 public:
-    TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress);
+    TParallelRun(const TCliOptions& options, const std::vector<TBatchRow>& rows, std::string date, std::ostream& log,
+                 TProgressLine* progress);
     bool Run(int jobs);
 
 private:
+    void Configure(TImageProcessor& job, std::size_t index) const;
     void Work();
-    std::optional<std::size_t> WaitForReadyPicture(std::unique_lock<std::mutex>& lock);
-    bool IsReady(const TPicture& picture) const;
-    void Convert(TPicture& picture);
-    void Finish(std::size_t index);
-    std::string ProgressText(const std::string& lastFinished) const;
+    void WorkOut(std::size_t index);
+    void WaitUntilWorkedOut(std::size_t index);
+    bool Commit(std::size_t index);
+    std::string Output(const TPicture& picture) const;
+    void ShowProgress();
 
     const TBatchSettings& settings_;
+    const std::string date_;
     const bool dryRun_;
     const bool json_;
     std::ostream& log_;
     TProgressLine* progress_;
     TMemoryBudget memory_;
     std::vector<TPicture> pictures_;
-    std::mutex mutex_;  // guards every State and the counters below
-    std::condition_variable finished_;
-    std::size_t startedCount_ = 0;
-    std::size_t finishedCount_ = 0;
-    std::size_t loggedCount_ = 0;
+    std::atomic<std::size_t> nextToWorkOut_ = 0;
+    std::mutex mutex_;  // guards what the workers hand over and the counters below
+    std::condition_variable workedOut_;
+    std::size_t workedOutCount_ = 0;
+    std::string lastWorkedOut_;
 };
 
-TParallelRun::TParallelRun(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
+TParallelRun::TParallelRun(const TCliOptions& options, const std::vector<TBatchRow>& rows, std::string date,
+                           std::ostream& log, TProgressLine* progress)
     : settings_(options.Settings),
+      date_(std::move(date)),
       dryRun_(options.DryRun),
       json_(options.Json),
       log_(log),
       progress_(progress),
       memory_(options.MemoryBytes)
 {
-    const TWatermarkSettings& watermark = settings_.Watermark;
-    const bool readsLogo = options.WatermarkEveryFile && watermark.Kind == wkLogo;
-    std::vector<TJobFiles> files;
-    for (std::size_t i = 0; i < options.Files.size(); ++i) {
-        const TBatchRow row{AbsolutePath(options.Files[i]), options.TargetBytes, options.WatermarkEveryFile};
+    for (const TBatchRow& row : rows) {
         TPicture& picture = pictures_.emplace_back();
-        picture.SourceFile = row.FilePath;
-        picture.Job = std::make_unique<TImageProcessor>();
-        ConfigureProcessor(*picture.Job, settings_, row, int(i + 1), TodayAsIsoDate());
-        TJobFiles& touched = files.emplace_back(TJobFiles{{FileKey(row.FilePath)}, FileKey(picture.Job->OutputPath())});
-        if (readsLogo)
-            touched.Reads.push_back(FileKey(watermark.LogoFile));
+        picture.Row = row;
+        TImageProcessor job;
+        Configure(job, pictures_.size() - 1);
+        picture.Target = AbsolutePath(job.OutputPath());
     }
-    std::vector<std::vector<std::size_t>> waits = EarlierJobsToWaitFor(files);
-    for (std::size_t i = 0; i < pictures_.size(); ++i)
-        pictures_[i].WaitsFor = std::move(waits[i]);
-}
-
-std::string TParallelRun::ProgressText(const std::string& lastFinished) const
-{
-    return "[" + std::to_string(finishedCount_) + "/" + std::to_string(pictures_.size()) + "] " + lastFinished;
 }
 
 bool TParallelRun::Run(int jobs)
 {
-    if (progress_)
-        progress_->Show(ProgressText(""));
+    ShowProgress();
+    bool converted = true;
     {
-        const std::size_t workerCount = std::min(std::size_t(std::max(jobs, 1)), pictures_.size());
         std::vector<std::jthread> workers;
-        for (std::size_t i = 0; i < workerCount; ++i)
-            workers.emplace_back([this] { Work(); });
+        {
+            // Only this thread takes the signals, so that one comes between writing a file and its log lines.
+            const TSignalsDeferred workersTakeNoSignal;
+            const std::size_t workerCount = std::min(std::size_t(std::max(jobs, 1)), pictures_.size());
+            for (std::size_t i = 0; i < workerCount; ++i)
+                workers.emplace_back([this] { Work(); });
+        }
+        for (std::size_t i = 0; i < pictures_.size(); ++i) {
+            WaitUntilWorkedOut(i);
+            converted &= Commit(i);
+        }
     }
     if (progress_)
         progress_->Clear();
-    return std::all_of(pictures_.begin(), pictures_.end(), [](const TPicture& picture) { return picture.Converted; });
+    return converted;
+}
+
+void TParallelRun::Configure(TImageProcessor& job, std::size_t index) const
+{
+    ConfigureProcessor(job, settings_, pictures_[index].Row, int(index + 1), date_);
 }
 
 void TParallelRun::Work()
 {
-    std::unique_lock lock(mutex_);
-    while (const std::optional<std::size_t> next = WaitForReadyPicture(lock)) {
-        lock.unlock();
-        Convert(pictures_[*next]);
-        lock.lock();
-        Finish(*next);
-        finished_.notify_all();
-    }
+    for (std::size_t index; (index = nextToWorkOut_++) < pictures_.size();)
+        WorkOut(index);
 }
 
-// The first picture free to start, now marked running; none once every picture has started.
-std::optional<std::size_t> TParallelRun::WaitForReadyPicture(std::unique_lock<std::mutex>& lock)
+void TParallelRun::WorkOut(std::size_t index)
 {
-    while (startedCount_ < pictures_.size()) {
-        for (std::size_t i = loggedCount_; i < pictures_.size(); ++i)
-            if (IsReady(pictures_[i])) {
-                pictures_[i].State = TPicture::TState::Running;
-                ++startedCount_;
-                return i;
-            }
-        finished_.wait(lock);
-    }
-    return std::nullopt;
-}
-
-bool TParallelRun::IsReady(const TPicture& picture) const
-{
-    return picture.State == TPicture::TState::Waiting &&
-           std::all_of(picture.WaitsFor.begin(), picture.WaitsFor.end(),
-                       [this](std::size_t earlier) { return pictures_[earlier].State == TPicture::TState::Done; });
-}
-
-void TParallelRun::Convert(TPicture& picture)
-{
-    TImageProcessor& job = *picture.Job;
-    TPictureOutcome outcome;
-    outcome.Source = picture.SourceFile;
-    outcome.Target = AbsolutePath(job.OutputPath());
+    TPicture& picture = pictures_[index];
+    auto share = std::make_unique<TMemoryShare>(memory_);
+    TImageProcessor job;
+    Configure(job, index);
+    std::optional<std::string> error;
     {
-        // The picture's rasters wait for their share of the memory budget, given back once it is done.
-        TMemoryShare share(memory_);
-        const TRasterGateScope gate(share);
+        // The picture's rasters wait for their share of the memory budget.
+        const TRasterGateScope gate(*share);
         try {
-            dryRun_ ? RehearseJob(job, settings_) : ExecuteJob(job, settings_);
-            picture.Converted = true;
-        } catch (const std::exception& error) {
+            ComputeJob(job, settings_);
+        } catch (const std::exception& failure) {
             // Anything else (no memory, say) fails this picture too, never the whole run.
-            outcome.Error = ForTerminal(error.what());
+            error = ForTerminal(failure.what());
         }
     }
-    if (json_) {
-        outcome.Width = job.ResultWidth();
-        outcome.Height = job.ResultHeight();
-        outcome.Bytes = job.ResultFile().size();
-        picture.Output = PictureJsonLine(outcome);
-    } else {
-        picture.Output = StartedLine(picture.SourceFile) + "\n" +
-                         (outcome.Error ? FailedLine(*outcome.Error) : FinishedLine(job)) + "\n\n";
-    }
-    picture.Job.reset();  // a logo it loaded goes with it
+    share->KeepFile(job.ResultFile().size());
+    const std::lock_guard lock(mutex_);
+    picture.Error = std::move(error);
+    picture.File = job.ResultFile();
+    picture.Width = job.ResultWidth();
+    picture.Height = job.ResultHeight();
+    picture.Share = std::move(share);
+    picture.WorkedOut = true;
+    ++workedOutCount_;
+    lastWorkedOut_ = FileNameOf(picture.Row.FilePath);
+    workedOut_.notify_all();
 }
 
-void TParallelRun::Finish(std::size_t index)
+void TParallelRun::WaitUntilWorkedOut(std::size_t index)
 {
-    pictures_[index].State = TPicture::TState::Done;
-    ++finishedCount_;
-    std::string lines;
-    for (; loggedCount_ < pictures_.size() && pictures_[loggedCount_].State == TPicture::TState::Done; ++loggedCount_)
-        lines += std::exchange(pictures_[loggedCount_].Output, {});
-    if (!lines.empty()) {
+    std::unique_lock lock(mutex_);
+    while (!pictures_[index].WorkedOut) {
+        workedOut_.wait(lock);
+        ShowProgress();
+    }
+}
+
+// Writes the picture's file, or meets what writing it would fail with in a dry run, then logs it.
+bool TParallelRun::Commit(std::size_t index)
+{
+    TPicture& picture = pictures_[index];
+    TImageProcessor job;
+    Configure(job, index);
+    {
+        // A signal ends the tool only once both the file and its lines are out.
+        const TSignalsDeferred fileAndLinesTogether;
+        if (!picture.Error) {
+            try {
+                dryRun_ ? job.CheckWrite() : job.WriteFile(picture.File);
+            } catch (const std::exception& failure) {
+                picture.Error = ForTerminal(failure.what());
+            }
+        }
         if (progress_)
             progress_->Clear();
-        log_ << lines << std::flush;
+        log_ << Output(picture) << std::flush;
     }
+    picture.File = {};
+    picture.Share.reset();
+    const std::lock_guard lock(mutex_);
+    ShowProgress();
+    return !picture.Error;
+}
+
+std::string TParallelRun::Output(const TPicture& picture) const
+{
+    if (json_)
+        return PictureJsonLine(
+            {picture.Row.FilePath, picture.Target, picture.Error, picture.Width, picture.Height, picture.File.size()});
+    return StartedLine(picture.Row.FilePath) + "\n" +
+           (picture.Error ? FailedLine(*picture.Error) : FinishedLine(picture.Width, picture.Height)) + "\n\n";
+}
+
+// Called with the mutex held, or before any worker starts.
+void TParallelRun::ShowProgress()
+{
     if (progress_)
-        progress_->Show(ProgressText(FileNameOf(pictures_[index].SourceFile)));
+        progress_->Show("[" + std::to_string(workedOutCount_) + "/" + std::to_string(pictures_.size()) + "] " +
+                        lastWorkedOut_);
 }
 
 }  // namespace
 
-bool RunConversions(const TCliOptions& options, std::ostream& log, TProgressLine* progress)
+std::vector<TBatchRow> CliRows(const TCliOptions& options)
 {
-    return TParallelRun(options, log, progress).Run(options.Jobs);
+    std::vector<TBatchRow> rows;
+    for (const std::string& file : options.Files)
+        rows.push_back({AbsolutePath(file), options.TargetBytes, options.WatermarkEveryFile});
+    return rows;
+}
+
+bool RunConversions(const TCliOptions& options, const std::vector<TBatchRow>& rows, const std::string& date,
+                    std::ostream& log, TProgressLine* progress)
+{
+    return TParallelRun(options, rows, date, log, progress).Run(options.Jobs);
 }
 
 }  // namespace licytex

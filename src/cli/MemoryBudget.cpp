@@ -21,7 +21,7 @@ void TMemoryBudget::Take(std::uint64_t bytes)
 {
     std::unique_lock lock(mutex_);
     const std::uint64_t ticket = nextTicket_++;
-    changed_.wait(lock, [&] { return ticket == turn_ && (taken_ == 0 || taken_ + bytes <= bytes_); });
+    changed_.wait(lock, [&] { return ticket == turn_ && (taken_ == 0 || taken_ + kept_ + bytes <= bytes_); });
     taken_ += bytes;
     ++turn_;
     changed_.notify_all();
@@ -36,13 +36,42 @@ void TMemoryBudget::Give(std::uint64_t bytes)
     changed_.notify_all();
 }
 
+void TMemoryBudget::Keep(std::uint64_t taken, std::uint64_t kept)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        taken_ -= taken;
+        kept_ += kept;
+    }
+    changed_.notify_all();
+}
+
+void TMemoryBudget::Release(std::uint64_t kept)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        kept_ -= kept;
+    }
+    changed_.notify_all();
+}
+
 std::uint64_t TMemoryBudget::Waiting() const
 {
     const std::lock_guard lock(mutex_);
     return nextTicket_ - turn_;
 }
 
-TMemoryShare::~TMemoryShare() { budget_.Give(held_); }
+TMemoryShare::~TMemoryShare()
+{
+    budget_.Give(held_);
+    budget_.Release(kept_);
+}
+
+void TMemoryShare::KeepFile(std::uint64_t bytes)
+{
+    budget_.Keep(std::exchange(held_, 0), bytes);
+    kept_ += bytes;
+}
 
 void TMemoryShare::BeforeRaster(std::int64_t width, std::int64_t height)
 {

@@ -1,3 +1,4 @@
+#include "batch/FileClash.h"
 #include "cli/CliHelp.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
@@ -40,8 +41,16 @@ int Convert(const licytex::TCliOptions& options)
 {
     for (const std::string& warning : options.Warnings)
         std::cerr << kProgramName << ": " << warning << "\n";
+    const std::vector<licytex::TBatchRow> rows = licytex::CliRows(options);
+    // One date for the whole run, so that the files checked are the files written.
+    const std::string date = licytex::TodayAsIsoDate();
+    if (const auto clashes = licytex::FindFileClashes(options.Settings, rows, date); !clashes.empty()) {
+        for (const std::string& line : licytex::ClashReport(clashes, rows, clashes.size()))
+            std::cerr << kProgramName << ": " << line << "\n";
+        return kUsageError;
+    }
     std::optional<licytex::TProgressLine> progress = ProgressOnTerminal();
-    const bool converted = licytex::RunConversions(options, std::cout, progress ? &*progress : nullptr);
+    const bool converted = licytex::RunConversions(options, rows, date, std::cout, progress ? &*progress : nullptr);
     // A log that could not be written is a failure too, though every picture went on.
     const bool logged = std::cout.flush().good();
     return converted && logged ? kAllConverted : kSomeFailed;

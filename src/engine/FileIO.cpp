@@ -4,8 +4,10 @@
 #include "engine/ImageError.h"
 #include "engine/TemporaryFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -190,6 +192,17 @@ int WriteNamed(const std::string& temporary, std::span<const std::uint8_t> bytes
     return error;
 }
 
+// Whether the path, or a name in it, is longer than the file system of its nearest existing folder takes.
+bool NameTooLong(const std::string& path, const std::string& existingFolder)
+{
+    const long longestName = ::pathconf(existingFolder.c_str(), _PC_NAME_MAX);
+    const auto tooLong = [&](const std::filesystem::path& name) {
+        return longestName > 0 && name.native().size() > std::size_t(longestName);
+    };
+    const std::filesystem::path names(path);
+    return path.size() >= PATH_MAX || std::any_of(names.begin(), names.end(), tooLong);
+}
+
 }  // namespace
 
 TByteStream ReadWholeFile(const std::string& path)
@@ -260,6 +273,9 @@ void CheckReplaceable(const std::string& path)
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         // Folders that cannot be made leave the write without its folder.
         throw CannotCreate(path, ReasonFor(missing ? ENOENT : errno));
+    // Checked last, as writing meets it last: once the folders are made and the file is written.
+    if (NameTooLong(path, folder))
+        throw CannotCreate(path, ReasonFor(ENAMETOOLONG));
 }
 
 std::optional<TByteStream> ReadFileBeside(const std::string& path, std::string_view extension)

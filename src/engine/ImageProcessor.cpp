@@ -71,6 +71,8 @@ void TImageProcessor::Compute()
         throw EImageError(std::string(PathExists(sourceFile_) ? "Źródło nie jest plikiem obrazu."
                                                               : "Plik źródłowy nie został znaleziony.") +
                           "\r\n" + sourceFile_);
+    // A type that cannot be written fails the picture before its decoding takes any time or memory.
+    NewWriter()->CheckTakesRasters();
     Process();
 }
 

@@ -180,6 +180,8 @@ void TRounds::StartRound(TRound& round) const
 // One more band of the round; a round that is decided lets go of what it no longer needs.
 TRounds::TOutcome TRounds::EncodeBand(TRound& round) const
 {
+    if (!round.Encoder)
+        return TOutcome::TooLarge;
     const int y = round.NextRow;
     const int count = std::min(round.BandRows, round.Size.Height - y);
     if (round.Resampler)

@@ -5,10 +5,13 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace licytex {
 namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 enum TSlotState : int { kFree, kFilling, kNamed };
 
@@ -60,12 +63,23 @@ void RemoveTemporaryFilesOnSignals()
     action.sa_handler = RemoveTemporaryFilesAndEnd;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : kEndingSignals) {
         struct sigaction previous {};
         // A signal ignored by whoever started us (nohup) stays ignored.
         if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
             ::sigaction(signal, &action, nullptr);
     }
 }
+
+TSignalsDeferred::TSignalsDeferred()
+{
+    sigset_t deferred;
+    sigemptyset(&deferred);
+    for (const int signal : kEndingSignals)
+        sigaddset(&deferred, signal);
+    pthread_sigmask(SIG_BLOCK, &deferred, &previous_);
+}
+
+TSignalsDeferred::~TSignalsDeferred() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace licytex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace licytex {
@@ -23,5 +24,18 @@ private:
 // SIGINT, SIGTERM and SIGHUP remove the temporary files being written, then end the process by the
 // same signal, so that the caller sees the usual status (130, 143, 129 in a shell).
 void RemoveTemporaryFilesOnSignals();
+
+// While it lives, SIGINT, SIGTERM and SIGHUP wait on the calling thread, and threads it starts are
+// born with them waiting for good: a signal then ends the process only where no work is half done.
+class TSignalsDeferred {
+public:
+    TSignalsDeferred();
+    ~TSignalsDeferred();  // a signal that came meanwhile is delivered now
+    TSignalsDeferred(const TSignalsDeferred&) = delete;
+    TSignalsDeferred& operator=(const TSignalsDeferred&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace licytex

@@ -1,5 +1,7 @@
 #include "engine/Utf8.h"
 
+#include <algorithm>
+
 namespace licytex {
 namespace {
 
@@ -7,14 +9,12 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 struct TDecodedCodePoint {
     char32_t CodePoint;
-    std::size_t Length;
+    std::size_t Length;  // 0 when the bytes start no well-formed sequence
 };
 
-// The code point that bytes start with; a byte that starts no well-formed sequence decodes alone
-// to U+FFFD.
 TDecodedCodePoint DecodeCodePoint(std::string_view bytes)
 {
-    constexpr TDecodedCodePoint kInvalid{kReplacementCharacter, 1};
+    constexpr TDecodedCodePoint kInvalid{kReplacementCharacter, 0};
     constexpr char32_t kShortestForLength[] = {0, 0, 0x80, 0x800, 0x10000};
     const unsigned lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x80)
@@ -43,9 +43,14 @@ std::u32string DecodeUtf8(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const TDecodedCodePoint decoded = DecodeCodePoint(text.substr(i));
         codePoints.push_back(decoded.CodePoint);
-        i += decoded.Length;
+        i += std::max<std::size_t>(decoded.Length, 1);
     }
     return codePoints;
+}
+
+std::size_t WellFormedSequenceLength(std::string_view bytes)
+{
+    return bytes.empty() ? 0 : DecodeCodePoint(bytes).Length;
 }
 
 }  // namespace licytex

@@ -83,6 +83,7 @@ private:
 
     // The run (FormMainConversion.cpp).
     void StartConversion();
+    bool ReportFileClashes();
     bool ConfirmReplacingSources();
     void RunConversion();
     void ShowRunPicture(int number, const TShownPicture& source);

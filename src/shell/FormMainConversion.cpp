@@ -1,6 +1,7 @@
 // The conversion run of the finish page: every row of the image list through one image job.
 #include "shell/FormMain.h"
 
+#include "batch/FileClash.h"
 #include "shell/ConfigurationPage.h"
 #include "shell/ConversionRun.h"
 #include "shell/FittedImageView.h"
@@ -26,12 +27,29 @@ void TfrmMain::StartConversion()
         dialogs_.ShowError(this, QString::fromStdString(*problem));
         return;
     }
-    if (!ConfirmReplacingSources())
+    if (ReportFileClashes() || !ConfirmReplacingSources())
         return;
     ui_->btnBack->setEnabled(false);
     ui_->btnNext->setEnabled(false);
     // Cancel stays on: during the run it stops it after the current picture.
     RunConversion();
+}
+
+// True when the run's files would clash, which is then said; the run does not start and the page stays as it
+// is, so that the options can be changed.
+bool TfrmMain::ReportFileClashes()
+{
+    constexpr std::size_t kShownClashes = 10;
+    const std::vector<TBatchRow> rows = BatchRows();
+    const std::vector<TFileClash> clashes =
+        FindFileClashes(configurationPage_->BatchSettings(), rows, TodayAsIsoDate());
+    if (clashes.empty())
+        return false;
+    QStringList report;
+    for (const std::string& line : ClashReport(clashes, rows, kShownClashes))
+        report.append(QString::fromStdString(line));
+    dialogs_.ShowError(this, report.join(QStringLiteral("\n")));
+    return true;
 }
 
 bool TfrmMain::ConfirmReplacingSources()

@@ -29,6 +29,12 @@ TEST(BatchJob, LogLines)
               "Konwersja: a\\nKonwersja zakończona.\\r\\t\\x1B\\x7F.jpg...");
     EXPECT_EQ(FailedLine("Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg"),
               "Błąd:Plik źródłowy nie został znaleziony.\r\n/foto/a.jpg");
+    // Bytes that are not UTF-8 are written out like control characters; a message keeps its line break.
+    EXPECT_EQ(StartedLine("/foto/zdj\xEA"
+                          "cie \xC3\xA9\xC3.jpg"),
+              "Konwersja: zdj\\xEAcie é\\xC3.jpg...");
+    EXPECT_EQ(FailedLine("Plik źródłowy nie został znaleziony.\r\n/foto/\xFF\xC0\xAF.jpg"),
+              "Błąd:Plik źródłowy nie został znaleziony.\r\n/foto/\\xFF\\xC0\\xAF.jpg");
     EXPECT_EQ(std::string(kPictureSeparatorLine), "\r");
 }
 

@@ -38,17 +38,20 @@ TEST(TargetName, FourSchemesNextToTheSourceOrInTheChosenFolder)
     }
 }
 
-TEST(TargetName, OnlyCustomNamesThatCouldLeaveTheFolderAreRefused)
+TEST(TargetName, OnlyCustomNamesThatCouldLeaveTheFolderOrHoldControlCharactersAreRefused)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"licytacja", false}, {"", false},   {"...", false}, {"a..b", false}, {".ukryty", false},
-        {"/../src", true},    {"a/b", true}, {".", true},    {"..", true},    {"rower/", true},
+    const std::pair<std::string, bool> cases[] = {
+        {"licytacja", false}, {"", false},          {"...", false},    {"a..b", false},
+        {".ukryty", false},   {"aukcja ąę", false}, {"/../src", true}, {"a/b", true},
+        {".", true},          {"..", true},         {"rower/", true},  {"a\nb", true},
+        {"a\x1b[31m", true},  {"\t", true},         {"a\x7f", true},   {std::string("a\0b", 3), true},
     };
     for (const auto& [name, refused] : cases) {
         EXPECT_EQ(NamingProblem({TNamingScheme::Custom, true, "", name}).has_value(), refused) << name;
         EXPECT_FALSE(NamingProblem({TNamingScheme::Date, true, "", name})) << "only the custom scheme uses it";
     }
-    EXPECT_TRUE(NamingProblem({TNamingScheme::Custom, false, "/wyniki", std::string("a\0b", 3)}));
+    EXPECT_EQ(NamingProblem({TNamingScheme::Custom, true, "", "a\nb"}),
+              "Własna nazwa plików \"a\\nb\" nie może zawierać znaków sterujących, takich jak koniec wiersza.");
 }
 
 TEST(TargetName, ExtensionIsTheChosenTypeOrTheSourcesOwn)
@@ -59,7 +62,7 @@ TEST(TargetName, ExtensionIsTheChosenTypeOrTheSourcesOwn)
     EXPECT_EQ(BuildTargetExtension("", "/foto/rower.png"), ".");
 }
 
-TEST(TargetName, APhotoOfAPhoneOrOfTheWebBecomesAJpegUnlessAnotherTypeIsChosen)
+TEST(TargetName, ATypeThatIsOnlyReadBecomesAJpegUnlessAnotherTypeIsChosen)
 {
     const struct {
         std::optional<std::string> ChangedTo;
@@ -69,7 +72,8 @@ TEST(TargetName, APhotoOfAPhoneOrOfTheWebBecomesAJpegUnlessAnotherTypeIsChosen)
         {std::nullopt, "/foto/IMG_0001.HEIC", ".jpg"}, {std::nullopt, "/foto/IMG_0001.heif", ".jpg"},
         {std::nullopt, "/foto/z sieci.WebP", ".jpg"},  {std::nullopt, "/foto/z sieci.avif", ".jpg"},
         {"png", "/foto/IMG_0001.heic", ".png"},        {std::nullopt, "/foto.heic/plik", ""},
-        {std::nullopt, "/foto/anim.gif", ".gif"},  // other types that are only read keep their extension
+        {std::nullopt, "/foto/anim.GIF", ".jpg"},      {std::nullopt, "/foto/kursor.ani", ".jpg"},
+        {std::nullopt, "/foto/ikona.ico", ".ico"},  // a row of the table, whose writer then refuses the picture
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildTargetExtension(c.ChangedTo, c.Source), c.Extension) << c.Source;

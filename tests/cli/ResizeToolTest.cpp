@@ -1,3 +1,4 @@
+#include "batch/TargetName.h"
 #include "cli/MemoryBudget.h"
 #include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -116,13 +118,12 @@ TEST(ResizeTool, DefaultNamingNumbersTheFilesAndDatesThem)
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("rower.png", ::testing::MatchesRegex(R"(1\.[0-9-]{10}\.png)")));
 }
 
-TEST(ResizeTool, PhotosOfPhonesAndOfTheWebAreWrittenAsJpegs)
+TEST(ResizeTool, TypesThatAreOnlyReadAreWrittenAsJpegs)
 {
     test::TTempDir folder;
     const std::pair<const char*, const char*> photos[] = {
-        {"heic/turned.heic", "IMG_0001.HEIC"},
-        {"webp/alpha.webp", "z sieci.webp"},
-        {"avif/photo.avif", "obraz.avif"},
+        {"heic/turned.heic", "IMG_0001.HEIC"}, {"webp/alpha.webp", "z sieci.webp"}, {"avif/photo.avif", "obraz.avif"},
+        {"gif/plain.gif", "animacja.GIF"},     {"ani/plain.ani", "kursor.ani"},
     };
     std::string files;
     for (const auto& [fixture, name] : photos) {
@@ -137,53 +138,114 @@ TEST(ResizeTool, PhotosOfPhonesAndOfTheWebAreWrittenAsJpegs)
                          "Konwersja: z sieci.webp...\n"
                          "Konwersja zakończona. Atrybuty nowego pliku to 43x29\n\n"
                          "Konwersja: obraz.avif...\n"
-                         "Konwersja zakończona. Atrybuty nowego pliku to 43x29\n\n");
+                         "Konwersja zakończona. Atrybuty nowego pliku to 43x29\n\n"
+                         "Konwersja: animacja.GIF...\n"
+                         "Konwersja zakończona. Atrybuty nowego pliku to 7x11\n\n"
+                         "Konwersja: kursor.ani...\n"
+                         "Konwersja zakończona. Atrybuty nowego pliku to 3x1\n\n");
     std::vector<std::string> written;
     for (const auto& [name, bytes] : FilesIn(out)) {
         written.push_back(name);
         EXPECT_EQ(FileFormatList().FindFormatClass(name)->Name, "TJPEGImage");
         EXPECT_TRUE(bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) << name << " holds a JPEG";
     }
-    EXPECT_EQ(written, (std::vector<std::string>{"IMG_0001.jpg", "obraz.jpg", "z sieci.jpg"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"IMG_0001.jpg", "animacja.jpg", "kursor.jpg", "obraz.jpg", "z sieci.jpg"}));
 }
 
-TEST(ResizeTool, ParallelRunsLeaveTheFilesAndLogOfARunInListOrder)
+// When the file system last changed the file's inode: for a file renamed into place, when it was committed.
+std::int64_t ChangedNanoseconds(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+// However many pictures are worked out at a time, the files are written in list order, so that a picture done
+// early waits for a slow one before it, and the files and the log are those of a run one picture at a time.
+TEST(ResizeTool, ParallelRunsWriteTheFilesAndLogOfARunInListOrder)
 {
     test::TTempDir folder;
-    std::filesystem::create_directories(folder.Path() / "a");
-    std::filesystem::create_directories(folder.Path() / "b");
-    // The slow first picture and its quick twin write the same output; a later row converts that
-    // output again, so only the list's order gives the sequential run's files.
     const std::pair<std::string, TBitmap32> pictures[] = {
-        {"a/zdjecie.bmp", test::PatternBitmap(900, 700, 1)}, {"c.png", test::PatternBitmap(300, 200, 2)},
-        {"b/zdjecie.bmp", test::PatternBitmap(120, 90, 3)},  {"d.bmp", test::PatternBitmap(50, 40, 4)},
+        {"wolne.bmp", test::PatternBitmap(2400, 1800, 1)}, {"c.png", test::PatternBitmap(300, 200, 2)},
+        {"b.bmp", test::PatternBitmap(120, 90, 3)},        {"d.bmp", test::PatternBitmap(50, 40, 4)},
         {"e.png", test::PatternBitmap(200, 260, 5)},
     };
-    for (const auto& [name, picture] : pictures)
+    std::string files;
+    for (const auto& [name, picture] : pictures) {
         test::WritePicture(picture, folder.File(name));
+        files += " " + Quoted(folder.File(name));
+        if (name == "b.bmp")
+            files += " " + Quoted(folder.File("brak.bmp"));
+    }
     const auto runWithJobs = [&](int jobs) {
         const std::string out = folder.File("out" + std::to_string(jobs));
-        std::string arguments = "--jobs " + std::to_string(jobs) +
-                                " --type jpg --naming keep --target-bytes 6000 --fit 150x150 -o " + Quoted(out);
-        for (const char* name : {"a/zdjecie.bmp", "c.png", "b/zdjecie.bmp", "brak.bmp", "d.bmp"})
-            arguments += " " + Quoted(folder.File(name));
-        arguments += " " + Quoted(out + "/zdjecie.jpg") + " " + Quoted(folder.File("e.png"));
-        const test::TToolRun run = RunResize(arguments);
+        const test::TToolRun run =
+            RunResize("--jobs " + std::to_string(jobs) +
+                      " --type jpg --naming keep --target-bytes 6000 --fit 150x150 -o " + Quoted(out) + files);
         EXPECT_EQ(run.ExitStatus, 1) << jobs;
         return std::make_pair(Text(run), FilesIn(out));
     };
 
     const auto [sequentialLog, sequentialFiles] = runWithJobs(1);
-    EXPECT_THAT(LoggedNames(sequentialLog), ::testing::ElementsAre("zdjecie.bmp", "c.png", "zdjecie.bmp", "brak.bmp",
-                                                                   "d.bmp", "zdjecie.jpg", "e.png"));
+    EXPECT_THAT(LoggedNames(sequentialLog),
+                ::testing::ElementsAre("wolne.bmp", "c.png", "b.bmp", "brak.bmp", "d.bmp", "e.png"));
     EXPECT_THAT(sequentialLog, HasSubstr("Konwersja: brak.bmp...\nBłąd:Plik źródłowy nie został znaleziony.\n" +
                                          folder.File("brak.bmp") + "\n\nKonwersja: d.bmp..."));
-    EXPECT_EQ(sequentialFiles.size(), 4u);
+    EXPECT_EQ(sequentialFiles.size(), 5u);
     for (const int jobs : {2, 4}) {
         const auto [log, files] = runWithJobs(jobs);
         EXPECT_EQ(log, sequentialLog) << jobs;
         EXPECT_TRUE(files == sequentialFiles) << jobs;
+        std::int64_t previous = 0;
+        for (const char* name : {"wolne.jpg", "c.jpg", "b.jpg", "d.jpg", "e.jpg"}) {
+            const std::int64_t committed = ChangedNanoseconds(folder.File("out" + std::to_string(jobs) + "/" + name));
+            EXPECT_GE(committed, previous) << name << " was written before the picture above it, with " << jobs;
+            previous = committed;
+        }
     }
+}
+
+// A run where a file would be written over another picture's source, or two pictures into one file, would
+// depend on its order: it is refused before any file is touched, in a dry run too.
+TEST(ResizeTool, ARunWhoseFilesClashIsRefusedBeforeAnyFileIsTouched)
+{
+    test::TTempDir folder;
+    const std::string dated = "1." + TodayAsIsoDate() + ".jpg";
+    for (const std::string& name : std::vector<std::string>{"a.jpg", "a.png", "x.jpg", dated, "d1/m.jpg", "d2/m.jpg"}) {
+        std::filesystem::create_directories(std::filesystem::path(folder.File(name)).parent_path());
+        test::WritePicture(test::PatternBitmap(200, 150), folder.File(name));
+    }
+    const std::string out = folder.File("out");
+    const std::pair<std::string, std::string> cases[] = {
+        {"--naming keep --type png " + Quoted(folder.File("a.jpg")) + " " + Quoted(folder.File("a.png")),
+         "Obraz 1 (a.jpg) zastąpiłby plik źródłowy obrazu 2 (a.png): " + folder.File("a.png")},
+        {Quoted(folder.File("x.jpg")) + " " + Quoted(folder.File(dated)),
+         "Obraz 1 (x.jpg) zastąpiłby plik źródłowy obrazu 2 (" + dated + "): " + folder.File(dated)},
+        {"--naming keep -o " + Quoted(out) + " " + Quoted(folder.File("d1/m.jpg")) + " " +
+             Quoted(folder.File("d2/m.jpg")),
+         "Obrazy 1 (m.jpg) i 2 (m.jpg) zostałyby zapisane do tego samego pliku: " + out + "/m.jpg"},
+    };
+    std::map<std::string, TByteStream> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        if (entry.is_regular_file())
+            before[entry.path().string()] = ReadWholeFile(entry.path().string());
+    for (const auto& [arguments, clash] : cases)
+        for (const std::string dryRun : {"", "--dry-run "}) {
+            const test::TToolRun run = RunResize(dryRun + arguments);
+            EXPECT_EQ(run.ExitStatus, 2) << dryRun << arguments;
+            EXPECT_THAT(Text(run), ::testing::StartsWith("licytex-resize: Konwersja nie rozpoczęła się: pliki "
+                                                         "wynikowe zastąpiłyby pliki, które ta konwersja czyta lub "
+                                                         "zapisuje."));
+            EXPECT_THAT(Text(run), HasSubstr("\nlicytex-resize: " + clash + "\n")) << dryRun << arguments;
+        }
+    std::map<std::string, TByteStream> after;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        after[entry.path().string()] = entry.is_regular_file() ? ReadWholeFile(entry.path().string()) : TByteStream{};
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(after[path], bytes) << path;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(after.size(), before.size() + 2) << "only the folders d1 and d2 besides the pictures";
 }
 
 // Under a budget that holds one large picture, the large ones convert one at a time and smaller ones
@@ -270,7 +332,7 @@ TEST(ResizeTool, HelpFormatsAndUsageErrors)
     EXPECT_THAT(Text(usage), HasSubstr("--size"));
 }
 
-TEST(ResizeTool, CustomNamesThatWouldLeaveTheFolderAreRefusedBeforeAnyFileIsTouched)
+TEST(ResizeTool, CustomNamesThatWouldLeaveTheFolderOrBreakLinesAreRefusedBeforeAnyFileIsTouched)
 {
     test::TTempDir folder;
     const std::string photo = folder.File("photos/rower.bmp");
@@ -281,17 +343,20 @@ TEST(ResizeTool, CustomNamesThatWouldLeaveTheFolderAreRefusedBeforeAnyFileIsTouc
         << "[Output]\nDate=0\nCustom=1\nCustomFileName=/../../other/holiday\n";
     const std::map<std::string, TByteStream> before = FilesIn(folder.Path() / "photos");
 
+    const std::string leaves =
+        " nie może zawierać znaku \"/\" ani być \".\" lub \"..\": plik trafiłby poza swój folder.";
     const std::pair<std::string, std::string> cases[] = {
-        {"--naming custom --custom-name /../src -o " + Quoted(folder.File("out")), "\"/../src\""},
-        {"--settings", "\"/../../other/holiday\""},
+        {"--naming custom --custom-name /../src -o " + Quoted(folder.File("out")), "\"/../src\"" + leaves},
+        {"--settings", "\"/../../other/holiday\"" + leaves},
+        {"--naming custom --custom-name " + Quoted("aukcja\nBłąd:"),
+         "\"aukcja\\nBłąd:\" nie może zawierać znaków sterujących, takich jak koniec wiersza."},
     };
-    for (const auto& [options, name] : cases) {
+    for (const auto& [options, refusal] : cases) {
         const test::TToolRun run =
             RunResize(options + " " + Quoted(photo), "XDG_CONFIG_HOME=" + Quoted(folder.File("config")));
         EXPECT_EQ(run.ExitStatus, 2) << options;
-        EXPECT_EQ(Text(run), "licytex-resize: Własna nazwa plików " + name +
-                                 " nie może zawierać znaku \"/\" ani być \".\" lub \"..\": plik trafiłby poza swój "
-                                 "folder.\nWięcej informacji: licytex-resize --help\n");
+        EXPECT_EQ(Text(run),
+                  "licytex-resize: Własna nazwa plików " + refusal + "\nWięcej informacji: licytex-resize --help\n");
     }
     EXPECT_EQ(FilesIn(folder.Path() / "photos"), before);
     EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
@@ -323,10 +388,11 @@ TEST(ResizeTool, ALostLogStopsNoPictureAndFailsTheRun)
 }
 
 // Ctrl-C, kill and a closed terminal may come at any moment, also while a file is being written: the run
-// ends by that signal and leaves only whole pictures.
-TEST(ResizeTool, AnInterruptedRunLeavesNoTemporaryFile)
+// ends by that signal and leaves only whole pictures, each with its log lines out.
+TEST(ResizeTool, AnInterruptedRunLeavesWholeFilesEachWithItsLog)
 {
     test::TTempDir folder;
+    const std::string log = folder.File("log.txt");
     std::vector<std::string> arguments = {LICYTEX_RESIZE_BINARY, "--naming", "keep", "--type", "png",
                                           "--target-bytes",      "60000",    "-j",   "2",      "-o",
                                           folder.File("out")};
@@ -338,14 +404,14 @@ TEST(ResizeTool, AnInterruptedRunLeavesNoTemporaryFile)
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_t toLog;
+    posix_spawn_file_actions_init(&toLog);
+    posix_spawn_file_actions_addopen(&toLog, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (const auto& [signal, delayMs] : {std::pair(SIGINT, 150), std::pair(SIGTERM, 400), std::pair(SIGHUP, 700),
                                           std::pair(SIGINT, 1000), std::pair(SIGTERM, 1300)}) {
         std::filesystem::remove_all(folder.File("out"));
         pid_t tool = 0;
-        ASSERT_EQ(posix_spawn(&tool, argv[0], &quiet, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&tool, argv[0], &toLog, nullptr, argv.data(), environ), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(tool, signal);
         int status = 0;
@@ -355,13 +421,18 @@ TEST(ResizeTool, AnInterruptedRunLeavesNoTemporaryFile)
         EXPECT_EQ(WTERMSIG(status), signal);
         if (!std::filesystem::exists(folder.File("out")))
             continue;
+        const TByteStream logged = ReadWholeFile(log);
+        const std::string loggedText(logged.begin(), logged.end());
         for (const auto& entry : std::filesystem::directory_iterator(folder.File("out"))) {
+            const std::string when = " after signal " + std::to_string(signal) + " at " + std::to_string(delayMs);
             TBitmap32 written;
-            EXPECT_NO_THROW(FileFormatList().LoadRaster(entry.path().string(), written))
-                << entry.path() << " after signal " << signal << " at " << delayMs << " ms";
+            EXPECT_NO_THROW(FileFormatList().LoadRaster(entry.path().string(), written)) << entry.path() << when;
+            EXPECT_THAT(loggedText,
+                        HasSubstr("Konwersja: " + entry.path().stem().string() + ".bmp...\nKonwersja zakończona."))
+                << entry.path() << when;
         }
     }
-    posix_spawn_file_actions_destroy(&quiet);
+    posix_spawn_file_actions_destroy(&toLog);
 }
 
 TEST(ResizeTool, TypesThatCannotBeWrittenAreUsageErrors)
@@ -469,6 +540,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                                            std::filesystem::perms::owner_read |
                                                                                std::filesystem::perms::owner_exec);
                                               pictures.out = pictures.folder.File("zamkniety/wyniki");
+                                          }},
+                      TRefusingFolderCase{"ANameTooLongInAFolderStillToBeMade",
+                                          [](TOutcomeRun& pictures) {
+                                              // "4." and 254 bytes: one more than a name may have.
+                                              const std::string name = std::string(250, 'n') + ".bmp";
+                                              test::WritePicture(test::PatternBitmap(30, 20),
+                                                                 pictures.folder.File(name));
+                                              pictures.arguments += " " + Quoted(pictures.folder.File(name));
                                           }}),
     [](const auto& info) { return std::string(info.param.Name); });
 

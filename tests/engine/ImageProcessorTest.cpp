@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <string_view>
 #include <sys/resource.h>
 
@@ -161,6 +162,9 @@ TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
         int resultWidth;  // the size is known once the picture is fitted, before the folder is made
     };
     const std::string missing = folder_.File("brak.jpg");
+    // A type that cannot be written is refused before the source is decoded, so before it could fail.
+    const std::string broken = folder_.File("zepsuty.bmp");
+    std::ofstream(broken) << "BM to nie obraz";
     const Case cases[] = {
         {missing, folder_.File("out/x.jpg"), ".jpg", "Plik źródłowy nie został znaleziony.\r\n" + missing, 0},
         {folder_.Path().string(), folder_.File("out/x.jpg"), ".jpg",
@@ -169,6 +173,8 @@ TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
         {source_, "", ".bmp", "Unable to create directory", 4},
         {source_, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\".", 0},
         {source_, folder_.File("out/x.bmp"), ".ico", "Cannot assign a TBitmap to a TIcon", 0},
+        {broken, folder_.File("out/x.bmp"), ".ico", "Cannot assign a TBitmap to a TIcon", 0},
+        {broken, folder_.File("out/x.bmp"), ".xyz", "Nieznany typ pliku wyjściowego: \".xyz\".", 0},
     };
     for (const Case& c : cases) {
         TImageProcessor job;
@@ -181,6 +187,19 @@ TEST_F(ImageProcessorTest, FailuresCarryTheirMessagesAndWriteNothing)
         EXPECT_EQ(job.ResultHeight(), c.resultWidth);
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.File("out")));
+}
+
+// No JPEG file has a side over 65 500 pixels: a wider picture is shrunk on to sizes that one can have.
+TEST_F(ImageProcessorTest, APictureTooWideForAJpegFileGoesOnToTheShrinkingRounds)
+{
+    test::WritePicture(test::PatternBitmap(65600, 3), source_);
+    TImageProcessor job;
+    Configure(job, 1000000, ".jpg");
+    job.Execute();
+    const TSize shrunk = ShrinkStep({65600, 3});
+    EXPECT_EQ(job.ResultWidth(), shrunk.Width);
+    EXPECT_EQ(job.ResultHeight(), shrunk.Height);
+    EXPECT_EQ(Load(Output(".jpg")).Width(), shrunk.Width);
 }
 
 TEST_F(ImageProcessorTest, ABudgetNoPictureCanMeetEndsWithAnErrorInsteadOfLooping)

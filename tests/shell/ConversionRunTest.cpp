@@ -173,6 +173,31 @@ TEST_F(ConversionRun, ACustomNameThatWouldLeaveTheFolderIsRefusedOnceAtStart)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
 }
 
+TEST_F(ConversionRun, PicturesWhoseFilesClashAreNamedAndTheRunDoesNotStart)
+{
+    Control<QRadioButton>("rgOriginalFileName").click();
+    Control<QCheckBox>("cbxChangeExt").setChecked(true);
+    Control<QComboBox>("cbFileExtensions").setCurrentText(QStringLiteral("png"));
+    const QStringList files = {Picture("a.bmp", 30, 20), Picture("a.png", 30, 20)};
+    const TByteStream original = ReadWholeFile(files[1].toStdString());
+    StartWithoutWaiting(files);
+
+    EXPECT_EQ(dialogs.Errors,
+              QStringList{QStringLiteral("Konwersja nie rozpoczęła się: pliki wynikowe zastąpiłyby pliki, które ta "
+                                         "konwersja czyta lub zapisuje. Zmień nazewnictwo lub folder docelowy, albo "
+                                         "usuń powtórzone obrazy z listy.\n"
+                                         "Obraz 1 (a.bmp) zastąpiłby plik źródłowy obrazu 2 (a.png): ") +
+                          files[1] +
+                          QStringLiteral("\nObrazy 1 (a.bmp) i 2 (a.png) zostałyby zapisane do tego "
+                                         "samego pliku: ") +
+                          files[1]});
+    EXPECT_FALSE(window.IsConverting());
+    EXPECT_TRUE(dialogs.Questions.empty()) << "not even whether to replace a source";
+    EXPECT_EQ(FooterState(), "Back+ Next+ [&Start] Cancel+");
+    EXPECT_EQ(ReadWholeFile(files[1].toStdString()), original);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("a.bmp.png")));
+}
+
 TEST_F(ConversionRun, NoReplaceQuestionWhenNoResultIsItsSource)
 {
     Control<QRadioButton>("rgOriginalFileName").click();

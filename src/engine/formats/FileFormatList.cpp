@@ -54,6 +54,14 @@ constexpr char kPhoneAndWebDescription[] = "Zdjęcia z telefonu i z sieci";
 std::unique_ptr<TGraphic> RefuseIcon() { return NewRefusingWriter("Cannot assign a TBitmap to a TIcon"); }
 std::unique_ptr<TGraphic> RefuseMetafile() { return NewRefusingWriter("Cannot assign a TBitmap to a TMetafile"); }
 
+// The decoder table's key for a file name.
+std::string LowerExtension(std::string_view fileName)
+{
+    std::string extension(FileExtension(fileName));
+    std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
+    return extension;
+}
+
 }  // namespace
 
 std::string ReadOnlyMessage(std::string_view extension)
@@ -186,6 +194,11 @@ bool TFileFormatList::IsPhoneOrWebPicture(std::string_view fileName)
                        [&](std::string_view phoneOrWeb) { return EqualsIgnoringAsciiCase(phoneOrWeb, extension); });
 }
 
+bool TFileFormatList::IsDecoderOnly(std::string_view fileName) const
+{
+    return !FindRow(fileName) && decoders_.contains(LowerExtension(fileName));
+}
+
 bool TFileFormatList::IsOffered(std::string_view fileName) const
 {
     return FindRow(fileName) || IsPhoneOrWebPicture(fileName);
@@ -215,8 +228,7 @@ bool TFileFormatList::IsReadOnly(std::string_view fileName) const
 
 const TFormatClass& TFileFormatList::FindDecoder(std::string_view fileName) const
 {
-    std::string extension(FileExtension(fileName));
-    std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
+    const std::string extension = LowerExtension(fileName);
     const auto decoder = decoders_.find(extension);
     if (decoder == decoders_.end())
         throw EImageError("Unknown picture file extension (." + extension + ")");

@@ -53,6 +53,9 @@ public:
     std::string BuildOpenFilter() const;
     // A name with one of kPhoneAndWebExtensions, in any case.
     static bool IsPhoneOrWebPicture(std::string_view fileName);
+    // A type that is read but in no row, so never written: GIF, animated cursors and the photos of phones
+    // and of the web.
+    bool IsDecoderOnly(std::string_view fileName) const;
     // A file the open dialogs offer: one of a row, or a photo of a phone or of the web.
     bool IsOffered(std::string_view fileName) const;
     // None (nullptr) for a name without an extension or with an unregistered one.

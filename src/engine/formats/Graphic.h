@@ -19,6 +19,8 @@ public:
 
     // Refusing writers fail here, before any file is touched.
     virtual void AssignRaster(const TBitmap32& raster) = 0;
+    // Refusing writers fail here too, with the same error, so that a job fails before it decodes anything.
+    virtual void CheckTakesRasters() const {}
     // Appends the encoded file to the stream.
     virtual void EncodeToStream(TByteStream& stream) = 0;
     // Writes exactly the bytes EncodeToStream appends, replacing the file only when complete.

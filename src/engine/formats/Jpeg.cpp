@@ -199,6 +199,8 @@ TByteStream EncodeJpeg(const TBitmap32& raster)
 
 std::unique_ptr<TRowEncoder> NewJpegRowEncoder(TSize size)
 {
+    if (std::max(size.Width, size.Height) > JPEG_MAX_DIMENSION)
+        return nullptr;
     return std::make_unique<TJpegCompressor>(size.Width, size.Height);
 }
 

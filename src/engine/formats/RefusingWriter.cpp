@@ -7,7 +7,8 @@ namespace {
 class TRefusingGraphic final : public TGraphic {
 public:
     explicit TRefusingGraphic(std::string message) : message_(std::move(message)) {}
-    void AssignRaster(const TBitmap32&) override { throw EImageError(message_); }
+    void AssignRaster(const TBitmap32&) override { CheckTakesRasters(); }
+    void CheckTakesRasters() const override { throw EImageError(message_); }
     void EncodeToStream(TByteStream&) override { throw EImageError(message_); }
 
 private:

@@ -24,7 +24,8 @@ public:
 };
 
 // A row encoder for a picture of this size; fails, as encoding the whole picture would, for a size
-// the format refuses.
+// the format refuses. None for a size larger than the format can store at all: no file of it fits a
+// budget, and the shrinking goes on to sizes that it can store.
 using TRowEncoderFactory = std::unique_ptr<TRowEncoder> (*)(TSize size);
 
 // The size of the file of a picture of this size, for formats where nothing else decides it; fails,
