@@ -22,8 +22,8 @@ Typ pliku i wymiary:
       --type=ROZSZ         zapisz w innym formacie, np. jpg (typy pokazuje
                            --list-formats; typy tylko do odczytu, także heic,
                            heif, webp i avif, są odrzucane); domyślnie format
-                           i rozszerzenie źródła, a zdjęcia HEIC, HEIF, WebP
-                           i AVIF jako jpg
+                           i rozszerzenie źródła, a zdjęcia HEIC, HEIF, WebP,
+                           AVIF, GIF i ANI jako jpg
       --fit=SZERxWYS       na koniec zmniejsz, aby obraz mieścił się w
                            SZER x WYS pikseli (domyślnie 400x400); plik
                            nadal mieści się w limicie
@@ -38,8 +38,8 @@ Nazwa i miejsce zapisu:
                              custom    N.TEKST.rozsz (TEKST z --custom-name)
                              keep      nazwa.rozsz - bez --output-dir i --type
                                        zastępuje plik źródłowy
-      --custom-name=TEKST  tekst nazwy dla --naming=custom: niepusty, bez "/",
-                           inny niż "." i ".."
+      --custom-name=TEKST  tekst nazwy dla --naming=custom: niepusty, bez "/"
+                           i znaków sterujących, inny niż "." i ".."
 
 Znak wodny (domyślnie czerwony napis "licytex", Arial 10 pt, w lewym górnym
 rogu, nakładany po zmniejszeniu):
@@ -104,10 +104,12 @@ Kod wyjścia:
   0  wszystkie pliki skonwertowane
   1  co najmniej jeden plik nie został skonwertowany albo dziennika nie
      udało się zapisać
-  2  nieprawidłowe wywołanie
+  2  nieprawidłowe wywołanie albo plik wynikowy, który zastąpiłby plik
+     źródłowy innego zdjęcia lub wynik innego zdjęcia (nic nie jest zapisane)
   130, 143, 129
      przerwane przez Ctrl-C, kill albo zamknięty terminal (SIGINT, SIGTERM,
-     SIGHUP); pliki zapisane dotąd są całe, plików tymczasowych nie ma
+     SIGHUP); pliki zapisane dotąd są całe i mają swoje wiersze dziennika,
+     plików tymczasowych nie ma
 
 Przykłady:
   licytex-resize --size 100 -o wyniki zdjecia/*.jpg
