@@ -26,18 +26,16 @@ TByteStream PhotoFile()
     return test::Encode(*FileFormatList().NewEncoder("x.jpg"), photo);
 }
 
-// A size the compressor refuses (JPEG sides stop at 65500): the round fails as it starts, most
-// likely while the source is still being decoded.
-constexpr TSize kRefusedSize{70000, 1};
+// A size the row encoders below refuse: its round fails as it starts, most likely while the source is
+// still being decoded.
+constexpr TSize kRefusedSize{7, 1};
+constexpr char kRefusedSizeError[] = "refused size";
 
-std::string RefusedSizeError()
+std::unique_ptr<TRowEncoder> JpegRowEncoderRefusingOneSize(TSize size)
 {
-    try {
-        TJpegCompressor(kRefusedSize.Width, kRefusedSize.Height);
-    } catch (const EImageError& error) {
-        return error.what();
-    }
-    return "";
+    if (size == kRefusedSize)
+        throw EImageError(kRefusedSizeError);
+    return FileFormatList().NewEncoder("x.jpg")->RowEncoders()(size);
 }
 
 std::string ReadError(const TByteStream& file)
@@ -59,12 +57,24 @@ TEST(Rounds, ARoundsErrorComesOnceTheSourceIsDecodedWhole)
     TBitmap32 source;
     source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
-    TRounds rounds(source, true, &decoder, sizes, 0, FileFormatList().NewEncoder("x.jpg")->RowEncoders());
-    const std::string message = RefusedSizeError();
-    ASSERT_FALSE(message.empty());
-    EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
+    TRounds rounds(source, true, &decoder, sizes, 0, JpegRowEncoderRefusingOneSize);
+    EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(kRefusedSizeError)));
     EXPECT_EQ(decoder.RowsDecoded(), decoder.Height());
     EXPECT_TRUE(test::SamePixels(source, ReadJpeg(file).Image));
+}
+
+// A size too large for any JPEG file is a round that fits no budget, given up at once; the source is
+// still decoded whole.
+TEST(Rounds, ASizeNoJpegFileCanHaveFitsNoBudget)
+{
+    const TByteStream file = PhotoFile();
+    TJpegDecoder decoder(file);
+    TBitmap32 source;
+    source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
+    const std::vector<TSize> sizes{{source.Width(), source.Height()}, {70000, 1}};
+    TRounds rounds(source, true, &decoder, sizes, 0, FileFormatList().NewEncoder("x.jpg")->RowEncoders());
+    EXPECT_EQ(rounds.Run(), std::nullopt);
+    EXPECT_EQ(decoder.RowsDecoded(), decoder.Height());
 }
 
 TEST(Rounds, ADecodingErrorComesBeforeARoundsError)
@@ -79,7 +89,7 @@ TEST(Rounds, ADecodingErrorComesBeforeARoundsError)
     TBitmap32 source;
     source.SetSizeForOverwrite(decoder.Width(), decoder.Height());
     const std::vector<TSize> sizes{{source.Width(), source.Height()}, kRefusedSize};
-    TRounds rounds(source, true, &decoder, sizes, 0, FileFormatList().NewEncoder("x.jpg")->RowEncoders());
+    TRounds rounds(source, true, &decoder, sizes, 0, JpegRowEncoderRefusingOneSize);
     EXPECT_THAT([&] { rounds.Run(); }, ThrowsMessage<EImageError>(StrEq(message)));
 }
 

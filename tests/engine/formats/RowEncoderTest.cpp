@@ -68,7 +68,7 @@ TEST(RowEncoder, RefusesTheSizesTheWriterRefuses)
         TSize size;
     } cases[] = {
         {"png", {0, 5}}, {"tif", {5, 0}},     {"tga", {65536, 1}}, {"pcx", {65535, 1}},
-        {"pcx", {0, 1}}, {"sgi", {1, 65536}}, {"bw", {0, 0}},      {"jpg", {70000, 1}},
+        {"pcx", {0, 1}}, {"sgi", {1, 65536}}, {"bw", {0, 0}},
     };
     for (const auto& [extension, size] : cases) {
         SCOPED_TRACE(std::string(extension) + " " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
@@ -84,6 +84,19 @@ TEST(RowEncoder, RefusesTheSizesTheWriterRefuses)
         EXPECT_THAT([&] { WriterFor(extension)->RowEncoders()(size); },
                     ::testing::ThrowsMessage<EImageError>(::testing::StrEq(expected)));
     }
+}
+
+// No JPEG file has a side over 65 500 pixels: the whole writer refuses such a picture, and for the
+// shrinking rounds there is no row encoder, a file that fits no budget.
+TEST(RowEncoder, NoneForAJpegTooLargeToStore)
+{
+    TBitmap32 wide;
+    wide.SetSizeForOverwrite(70000, 1);
+    EXPECT_THAT([&] { test::Encode(*WriterFor("jpg"), wide); },
+                ::testing::ThrowsMessage<EImageError>(::testing::StrEq("JPEG error #41")));
+    EXPECT_EQ(WriterFor("jpg")->RowEncoders()({70000, 1}), nullptr);
+    EXPECT_EQ(WriterFor("jpg")->RowEncoders()({1, 65501}), nullptr);
+    EXPECT_NE(WriterFor("jpg")->RowEncoders()({65500, 1}), nullptr);
 }
 
 TEST(FileSizeRule, GivesTheSizeOfTheWritersFile)
