@@ -115,7 +115,7 @@ void TConversionRun::Convert()
 {
     const TBatchRow& row = rows_[current_];
     const TBatchSettings settings = settings_();
-    // Looked up now, so that a source an earlier picture of this run has written over is worked out anew.
+    // Looked up when its turn comes, with the source as it is then.
     const TResultKey key = ResultKeyOf(row, settings);
     // Working it out here as well would only take twice the time.
     awaitingResult_ = results_.IsUnderWay(key);

@@ -70,5 +70,28 @@ TEST(MemoryBudget, PicturesUnderWayTogetherFitTheBudgetAndAPictureLargerThanItRu
     EXPECT_EQ(ranAlone, (std::vector<TSize>{{2000, 1500}}));
 }
 
+// A file waiting to be written counts against the budget, but never holds up a picture once none is under
+// way: the picture it waits for may be that one.
+TEST(MemoryBudget, FilesWaitingToBeWrittenCountButNeverStopTheOnlyPicture)
+{
+    TMemoryBudget budget(100);
+    budget.Take(60);
+    budget.Keep(60, 50);  // done; its file waits for an earlier picture
+    budget.Take(40);      // fits beside the file
+    std::atomic<bool> granted = false;
+    std::jthread later([&] {
+        budget.Take(60);
+        granted = true;
+    });
+    while (budget.Waiting() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(granted) << "40 under way and 50 held leave no room for 60";
+    budget.Give(40);
+    later.join();
+    EXPECT_TRUE(granted) << "no picture under way: the file alone must not stop it";
+    budget.Give(60);
+    budget.Release(50);
+}
+
 }  // namespace
 }  // namespace licytex
