@@ -120,7 +120,7 @@ private:
     void PrepareLogo();
     void DrawWatermark(TBitmap32& image) const;
 
-    std::unique_ptr<TBitmap32> logo_;
+    std::shared_ptr<const TBitmap32> logo_;
     bool watermarkEnabled_ = false;
     std::int32_t targetSize_ = 0;
     std::int32_t maxWidth_ = 0;

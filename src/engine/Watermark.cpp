@@ -6,7 +6,61 @@
 #include "engine/TextRenderer.h"
 #include "engine/formats/FileFormatList.h"
 
+#include <filesystem>
+#include <mutex>
+
 namespace licytex {
+namespace {
+
+// A logo file as a job finds it: once changed, it has another size or time.
+struct TLogoSource {
+    std::string Path;
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Time;
+    std::optional<TColor> TransparentColor;
+    bool operator==(const TLogoSource&) const = default;
+};
+
+std::optional<TLogoSource> FindLogoSource(const std::string& path, std::optional<TColor> transparentColor)
+{
+    std::error_code error;
+    TLogoSource source{path, std::filesystem::file_size(path, error), {}, transparentColor};
+    if (!error)
+        source.Time = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return source;
+}
+
+std::shared_ptr<const TBitmap32> DecodeLogo(const std::string& path, std::optional<TColor> transparentColor)
+{
+    auto logo = std::make_shared<TBitmap32>();
+    FileFormatList().LoadRaster(path, *logo);
+    if (transparentColor)
+        ApplyTransparentColor(*logo, *transparentColor);
+    return logo;
+}
+
+// The jobs of a run, often on several threads at once, stamp the same logo: the last one decoded serves every job of
+// the same file, which would otherwise be decoded again for each picture.
+std::shared_ptr<const TBitmap32> SharedLogo(const std::string& path, std::optional<TColor> transparentColor)
+{
+    static std::mutex mutex;
+    static std::optional<TLogoSource> decodedSource;
+    static std::shared_ptr<const TBitmap32> decoded;
+    const std::optional<TLogoSource> source = FindLogoSource(path, transparentColor);
+    if (!source)
+        return DecodeLogo(path, transparentColor);  // fails as a file that cannot be read
+    // Held while decoding, so that jobs starting together wait for one decoding instead of each doing it.
+    const std::lock_guard lock(mutex);
+    if (source != decodedSource) {
+        decoded = DecodeLogo(path, transparentColor);
+        decodedSource = source;
+    }
+    return decoded;
+}
+
+}  // namespace
 
 void ApplyTransparentColor(TBitmap32& image, TColor key)
 {
@@ -50,10 +104,7 @@ void TImageProcessor::PrepareLogo()
         throw EImageError(std::string(PathExists(logoFile_) ? "Znak wodny nie jest plikiem obrazu."
                                                             : "Plik znaku wodnego nie został znaleziony.") +
                           "\r\n" + logoFile_);
-    logo_ = std::make_unique<TBitmap32>();
-    FileFormatList().LoadRaster(logoFile_, *logo_);
-    if (transparentColor_)
-        ApplyTransparentColor(*logo_, *transparentColor_);
+    logo_ = SharedLogo(logoFile_, transparentColor_);
 }
 
 void TImageProcessor::DrawWatermark(TBitmap32& image) const

@@ -27,7 +27,6 @@ TEST(RasterGate, AJobShowsItsLogoAndSourceFirstAndNothingLargerThanTheSource)
     test::TTempDir folder;
     const TSize source{420, 300};
     const TSize logo{30, 20};
-    test::WritePicture(test::PatternBitmap(logo.Width, logo.Height), folder.File("logo.png"));
     const struct {
         const char* Source;
         const char* Output;
@@ -40,6 +39,9 @@ TEST(RasterGate, AJobShowsItsLogoAndSourceFirstAndNothingLargerThanTheSource)
     };
     for (const auto& testCase : cases) {
         test::WritePicture(test::PatternBitmap(source.Width, source.Height), folder.File(testCase.Source));
+        // A logo of its own: one decoded already is kept for the jobs after it and shown to no gate again.
+        const std::string logoFile = folder.File(std::string("logo-") + testCase.Source + ".png");
+        test::WritePicture(test::PatternBitmap(logo.Width, logo.Height), logoFile);
         TImageProcessor job;
         job.SetSourceFile(folder.File(testCase.Source));
         job.SetTargetFile(folder.File("out/result"));
@@ -47,7 +49,7 @@ TEST(RasterGate, AJobShowsItsLogoAndSourceFirstAndNothingLargerThanTheSource)
         job.SetTargetSize(3000);
         job.SetWatermarkEnabled(testCase.Logo);
         job.SetWatermarkKind(wkLogo);
-        job.SetLogoFile(folder.File("logo.png"));
+        job.SetLogoFile(logoFile);
         TRecordingGate gate;
         {
             const TRasterGateScope scope(gate);

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace licytex {
@@ -115,6 +116,40 @@ TEST_F(WatermarkJobTest, LogoAlphaZeroLeavesNoTraceAndWithoutAKeyEveryPixelCount
     Configure(opaque, kNoShrinking);
     opaque.Execute();
     EXPECT_EQ(Written().Pixel(5, 5), 0xFF0000FFu);
+}
+
+// The jobs of a run share the logo decoded for the first of them; a file changed since, in its size or its time, is
+// decoded anew.
+TEST_F(WatermarkJobTest, ALogoIsDecodedOnceWhileItsFileKeepsItsSizeAndTime)
+{
+    const auto stampedCorner = [&] {
+        TImageProcessor job;
+        Configure(job, kNoShrinking);
+        job.Execute();
+        return Written().Pixel(5, 5);
+    };
+    constexpr TColor32 kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+    ASSERT_EQ(stampedCorner(), kBlue);
+    const std::filesystem::file_time_type decodedTime = std::filesystem::last_write_time(logo_);
+    const struct {
+        const char* Change;
+        int Side;
+        TColor32 Corner;
+        std::chrono::seconds Later;
+        TColor32 Stamped;
+    } changes[] = {
+        {"other pixels at the same size and time", 10, kRed, std::chrono::seconds(0), kBlue},
+        {"a new time", 10, kRed, std::chrono::seconds(1), kRed},
+        {"a new size at the same time", 11, kGreen, std::chrono::seconds(1), kGreen},
+    };
+    for (const auto& change : changes) {
+        TBitmap32 logo(change.Side, change.Side);
+        logo.Clear(0xFFFFFFFF);
+        logo.Pixel(0, 0) = change.Corner;
+        test::WritePicture(logo, logo_);
+        std::filesystem::last_write_time(logo_, decodedTime + change.Later);
+        EXPECT_EQ(stampedCorner(), change.Stamped) << change.Change;
+    }
 }
 
 TEST_F(WatermarkJobTest, TheLogoIsCheckedFirstAndOnlyForMarkedPictures)

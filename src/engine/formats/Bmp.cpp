@@ -389,7 +389,7 @@ TByteStream EncodeBmp(const TBitmap32& raster)
 TDecodedPicture ReadBitmap(std::span<const std::uint8_t> file, TBmpForm form)
 {
     const TBmpHeader header = ReadHeader(file, form);
-    TBitmap32::CheckSize(header.Width, header.Height);
+    CheckPictureSize(header.Width, header.Height, file.size());
     if (header.RunLength())
         CheckClaim(std::uint64_t(header.Width * header.Height), file.size(), kRleBest);
     else

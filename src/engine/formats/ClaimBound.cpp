@@ -23,6 +23,15 @@ void CheckClaim(std::uint64_t claimed, std::uint64_t stored, TBestRatio best)
         TBitmap32::RefuseSize();
 }
 
+void CheckPictureSize(std::int64_t width, std::int64_t height, std::uint64_t stored)
+{
+    // A product that wraps belongs to a size CheckSize refuses; refused here, a picture never waits at the raster gate.
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    if (width > 0 && height > 0 && pixels > kFreePixels && !CanProduce(pixels, stored, kDensestPicture))
+        TBitmap32::RefuseSize();
+    TBitmap32::CheckSize(width, height);
+}
+
 std::uint64_t DistinctBytes(std::vector<TByteRange> ranges)
 {
     std::ranges::sort(ranges, {}, &TByteRange::Start);

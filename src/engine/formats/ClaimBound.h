@@ -29,6 +29,17 @@ bool CanProduce(std::uint64_t claimed, std::uint64_t stored, TBestRatio best);
 // Refuses a claim the stored bytes cannot produce with the error of an oversized picture.
 void CheckClaim(std::uint64_t claimed, std::uint64_t stored, TBestRatio best);
 
+// Some codings are legitimately dense beyond use: a prefix code of one symbol costs no bit, LZW or deflate of one
+// colour and a grid naming one tile again and again unpack a few kilobytes into gigabytes. So a picture larger than a
+// job takes at no risk must also be stored in at least a byte for every 128 pixels, a sixteenth of a bit a pixel: a
+// small fraction of what the photos of any camera or phone take, and a floor that keeps every file of up to 100 kB
+// within the free size.
+inline constexpr std::uint64_t kFreePixels = std::uint64_t{1} << 24;  // 4096 × 4096
+inline constexpr TBestRatio kDensestPicture{128, 1};
+
+// TBitmap32::CheckSize for a picture the stored bytes hold, which first refuses one stored more densely than that.
+void CheckPictureSize(std::int64_t width, std::int64_t height, std::uint64_t stored);
+
 // A stretch of a file, as a table of lines or strips points at it.
 struct TByteRange {
     std::uint64_t Start = 0;

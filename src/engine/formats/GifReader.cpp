@@ -143,7 +143,7 @@ TDecodedPicture ReadGif(std::span<const std::uint8_t> file)
     // The raster is the logical screen, grown when the frame reaches beyond it.
     const int width = std::max(gif->SWidth, frame.Left + frame.Width);
     const int height = std::max(gif->SHeight, frame.Top + frame.Height);
-    TBitmap32::CheckSize(width, height);
+    CheckPictureSize(width, height, file.size());
     CheckClaim(std::uint64_t(width) * std::uint64_t(height), file.size(), kLzwBest);
 
     TDecodedPicture picture;

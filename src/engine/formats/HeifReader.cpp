@@ -1,11 +1,15 @@
 #include "engine/ImageError.h"
+#include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace licytex {
 namespace {
@@ -20,6 +24,13 @@ static_assert(std::int64_t{kLargestSide} * kLargestSide == TBitmap32::kMaxPixels
 // in a larger tile.
 constexpr int kBlockRoom = 128;
 constexpr int kTileRoom = 4096;
+
+// libheif decodes a tile each time a grid names it, at a cost of its own however small the tile: beyond a few hundred,
+// a grid must hold what that many different tiles take at the least, their places and their coded data.
+constexpr std::uint64_t kFreeReferences = 256;
+constexpr TBestRatio kReferencesBest{1, 128};
+
+constexpr char kFormatName[] = "HEIF";
 
 void Check(const heif_error& error)
 {
@@ -58,6 +69,80 @@ THeifPointer<heif_image_handle> ReadPrimaryImage(heif_context* context, std::spa
     return THeifPointer<heif_image_handle>(handle);
 }
 
+// A box of the file: its type and what it holds. A size of 0 reaches the end, a size of 1 is given in 64 bits.
+struct TBox {
+    std::string_view Type;
+    std::span<const std::uint8_t> Body;
+};
+
+TBox NextBox(TByteReader& reader)
+{
+    const std::size_t start = reader.Position();
+    std::uint64_t size = reader.U32BE();
+    const auto type = reader.Bytes(4);
+    if (size == 1) {
+        const std::uint64_t high = reader.U32BE();
+        size = high << 32 | reader.U32BE();
+    } else if (size == 0) {
+        size = reader.Size() - start;
+    }
+    const std::size_t header = reader.Position() - start;
+    if (size < header)
+        reader.ThrowReadError();
+    return {{reinterpret_cast<const char*>(type.data()), type.size()}, reader.Bytes(std::size_t(size - header))};
+}
+
+std::optional<TBox> FindBox(std::span<const std::uint8_t> boxes, std::string_view type)
+{
+    TByteReader reader(boxes, kFormatName);
+    while (reader.Remaining() > 0)
+        if (const TBox box = NextBox(reader); box.Type == type)
+            return box;
+    return std::nullopt;
+}
+
+// Reads a full box's version and flags: whether its item numbers take 32 bits, as from version 1 on, or 16.
+bool ReadsWideIds(TByteReader& fullBox)
+{
+    const bool wide = fullBox.U8() != 0;
+    fullBox.Skip(3);
+    return wide;
+}
+
+std::uint32_t ItemId(TByteReader& reader, bool wide) { return wide ? reader.U32BE() : reader.U16BE(); }
+
+// How many pictures the primary one is derived from, counting each as often as it is named: a grid's tiles.
+std::uint64_t DerivationReferences(std::span<const std::uint8_t> file)
+{
+    const std::optional<TBox> meta = FindBox(file, "meta");
+    if (!meta || meta->Body.size() < 4)
+        return 0;
+    const auto metaBoxes = meta->Body.subspan(4);  // after the version and flags
+    const std::optional<TBox> primaryItem = FindBox(metaBoxes, "pitm");
+    const std::optional<TBox> references = FindBox(metaBoxes, "iref");
+    if (!primaryItem || !references)
+        return 0;
+    TByteReader pitm(primaryItem->Body, kFormatName);
+    const std::uint32_t primary = ItemId(pitm, ReadsWideIds(pitm));
+    TByteReader list(references->Body, kFormatName);
+    const bool wide = ReadsWideIds(list);
+    std::uint64_t count = 0;
+    while (list.Remaining() > 0) {
+        const TBox reference = NextBox(list);
+        TByteReader entry(reference.Body, kFormatName);
+        if (reference.Type == "dimg" && ItemId(entry, wide) == primary)
+            count += entry.U16BE();
+    }
+    return count;
+}
+
+void CheckDerivationReferences(std::span<const std::uint8_t> file)
+{
+    const std::uint64_t references = DerivationReferences(file);
+    if (references > kFreeReferences)
+        CheckClaim(references, file.size(), kReferencesBest);
+}
+
 int DecodingSideLimit(const heif_image_handle& handle)
 {
     const int stated = std::max(heif_image_handle_get_ispe_width(&handle), heif_image_handle_get_ispe_height(&handle));
@@ -82,7 +167,10 @@ TDecodedPicture ReadHeif(std::span<const std::uint8_t> file)
     InitializeLibheif();
     const THeifPointer<heif_context> context(heif_context_alloc());
     const THeifPointer<heif_image_handle> handle = ReadPrimaryImage(context.get(), file);
-    TBitmap32::CheckSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    // Before libheif takes the memory and the time: a grid may repeat one tile of a few bytes over the whole picture.
+    CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()),
+                     file.size());
+    CheckDerivationReferences(file);
     heif_context_set_maximum_image_size_limit(context.get(), DecodingSideLimit(*handle));
     const bool withAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const THeifPointer<heif_image> image = DecodeRgb(*handle, withAlpha);

@@ -75,7 +75,7 @@ TEntryImage DescribePng(std::span<const std::uint8_t> bytes, std::string_view fo
     image.Depth = bitDepth * PngChannels(reader.U8());
     if (!std::equal(type.begin(), type.end(), "IHDR") || image.Width == 0 || image.Height == 0)
         ThrowInvalidFormat(formatName);
-    TBitmap32::CheckSize(image.Width, image.Height);
+    CheckPictureSize(image.Width, image.Height, bytes.size());
     CheckClaim(std::uint64_t(image.Width * image.Height) * std::uint64_t(image.Depth) / 8, bytes.size(), kDeflateBest);
     return image;
 }
@@ -111,7 +111,7 @@ TEntryImage DescribeDib(std::span<const std::uint8_t> bytes, std::string_view fo
     if (!IsIconDepth(image.Depth) || compression != kUncompressed)
         ThrowInvalidColorFormat(formatName);
     image.Height = bitmapHeight / 2;
-    TBitmap32::CheckSize(image.Width, image.Height);
+    CheckPictureSize(image.Width, image.Height, bytes.size());
 
     image.ColorBitsOffset = headerSize + PaletteColors(colorsUsed, image.Depth) * kPaletteEntrySize;
     image.MaskStride = RowStride(image.Width, 1);

@@ -224,7 +224,7 @@ void ReadHeader(TJpegSession<jpeg_decompress_struct>& jpeg, std::span<const std:
         jpeg_mem_src(&info, file.data(), file.size());
         jpeg_read_header(&info, TRUE);
     });
-    TBitmap32::CheckSize(info.image_width, info.image_height);
+    CheckPictureSize(info.image_width, info.image_height, file.size());
     CheckClaim(BlockCount(info), file.size(), kJpegBlocksBest);
 }
 

@@ -193,7 +193,7 @@ TDecodedPicture ReadPcx(std::span<const std::uint8_t> file)
 {
     TByteReader reader(file, kFormatName);
     const TPcxHeader header = ReadHeader(reader);
-    TBitmap32::CheckSize(header.Width(), header.Height());
+    CheckPictureSize(header.Width(), header.Height(), file.size());
     // A run packet of two bytes gives at most 63 decoded ones, so a short file cannot make the loop below run long.
     const std::uint64_t decodedSize = std::uint64_t(header.LineSize()) * std::uint64_t(header.Height());
     const TBestRatio best = header.Encoding == kRunLengthEncoding ? TBestRatio{kRunCountMask, 2} : TBestRatio{1, 1};

@@ -226,7 +226,7 @@ TDecodedPicture ReadPng(std::span<const std::uint8_t> file)
     });
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    TBitmap32::CheckSize(width, height);
+    CheckPictureSize(width, height, file.size());
     CheckClaim(StoredPixelBytes(png, info), file.size(), kDeflateBest);
 
     TDecodedPicture picture;

@@ -1,5 +1,6 @@
 #include "engine/ImageError.h"
 #include "engine/formats/ByteReader.h"
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/PsdFormat.h"
 #include "engine/formats/WideSample.h"
@@ -244,7 +245,7 @@ TDecodedPicture ReadPsd(std::span<const std::uint8_t> file)
 {
     TByteReader reader(file, kFormatName);
     const TPsdHeader header = ReadHeader(reader);
-    TBitmap32::CheckSize(header.Width, header.Height);
+    CheckPictureSize(header.Width, header.Height, file.size());
     const TPalette palette = ReadColorModeData(reader, header);
     SkipSection(reader);  // image resources
     SkipSection(reader);  // layers and masks

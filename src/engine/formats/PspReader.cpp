@@ -177,7 +177,7 @@ std::optional<TLayer> ReadLayer(const TBlock& block, const TImageBlocks& image)
         ThrowInvalidFormat();
     if (!visible || width == 0 || height == 0)
         return std::nullopt;
-    TBitmap32::CheckSize(width, height);
+    CheckPictureSize(width, height, block.Body.size());
     layer.Left = std::int64_t(placed.Left) + saved.Left;
     layer.Top = std::int64_t(placed.Top) + saved.Top;
     layer.Format = image.Format;
@@ -248,7 +248,7 @@ bool HasTransparency(const TBitmap32& image)
 TDecodedPicture ReadPsp(std::span<const std::uint8_t> file)
 {
     const TImageBlocks image = ReadImageBlocks(file);
-    TBitmap32::CheckSize(image.Format.Width, image.Format.Height);
+    CheckPictureSize(image.Format.Width, image.Format.Height, file.size());
     std::optional<std::vector<TColor32>> composite;
     if (image.CompositeBank)
         composite = ReadFullComposite(*image.CompositeBank, image);

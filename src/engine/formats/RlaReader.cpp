@@ -197,7 +197,7 @@ TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
 {
     TByteReader reader(file, kFormatName);
     const TRlaHeader header = ReadHeader(reader);
-    TBitmap32::CheckSize(header.Width(), header.Height());
+    CheckPictureSize(header.Width(), header.Height(), file.size());
     const std::vector<std::uint32_t> lineOffsets = ReadLineOffsets(reader, std::size_t(header.Height()));
     CheckClaim(header.DecodedBytes(), StoredLineBytes(file, lineOffsets, header), kRunLengthBest);
 

@@ -191,7 +191,7 @@ TDecodedPicture ReadSgi(std::span<const std::uint8_t> file)
 {
     TByteReader reader(file, kFormatName);
     const TSgiHeader header = ReadHeader(reader);
-    TBitmap32::CheckSize(header.Width(), header.Height());
+    CheckPictureSize(header.Width(), header.Height(), file.size());
     const TLineSource source(file, header, reader);
 
     TDecodedPicture decoded;

@@ -280,7 +280,7 @@ TDecodedPicture ReadTga(std::span<const std::uint8_t> file)
     const TTgaHeader header = ReadHeader(reader);
     reader.Skip(header.IdLength);
     const TPixelFormat format(header, reader);
-    TBitmap32::CheckSize(header.Width, header.Height);
+    CheckPictureSize(header.Width, header.Height, file.size());
     if (!CanProduce(std::uint64_t(header.Width) * header.Height, reader.Remaining(), BestRatio(header)))
         reader.ThrowReadError();
 

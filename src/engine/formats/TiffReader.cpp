@@ -158,14 +158,14 @@ TTiffHeader ReadHeader(TIFF* tiff)
     return header;
 }
 
-void ValidateHeader(const TTiffHeader& header)
+void ValidateHeader(const TTiffHeader& header, std::size_t fileSize)
 {
     if (std::find(kReadableCompressions.begin(), kReadableCompressions.end(), header.Compression) ==
         kReadableCompressions.end())
         throw EImageError(kRefusedCompression);
     if (header.Width == 0 || header.Height == 0)
         ThrowInvalidTiff();
-    TBitmap32::CheckSize(header.Width, header.Height);
+    CheckPictureSize(header.Width, header.Height, fileSize);
 }
 
 // Every strip or tile must lie inside the file; one reaching past its end means the file was cut short. Blocks may
@@ -307,7 +307,7 @@ TDecodedPicture ReadTiff(std::span<const std::uint8_t> file)
     TTiffMemoryFile source{nullptr, file};
     const TTiffHandle tiff = OpenTiff(source);
     const TTiffHeader header = ReadHeader(tiff.get());
-    ValidateHeader(header);
+    ValidateHeader(header, file.size());
     const TClaim claim = ClaimOf(tiff.get(), header);
     CheckClaim(claim.Units, StoredBlockBytes(tiff.get(), file.size()), claim.Best);
     KeepStraightAlpha(tiff.get());

@@ -14,7 +14,7 @@ namespace {
 // A lossy macroblock of 16 × 16 pixels codes at least two boolean decisions, its luma and chroma prediction modes,
 // and a decision of 8-bit probability costs more than log2(255/254) > 1/177 bit: a byte, with the coder's first
 // bit to spare, carries fewer than 800 macroblocks. Lossless pictures have no such bound: a prefix code of one
-// symbol costs no bit at all.
+// symbol costs no bit at all, and only CheckPictureSize's floor holds them.
 constexpr TBestRatio kLossyBest{800 * 16 * 16, 1};
 constexpr int kLossyFormat = 1;  // WebPBitstreamFeatures::format
 
@@ -109,7 +109,7 @@ TDecodedPicture ReadWebp(std::span<const std::uint8_t> file)
     const WebPIterator& frame = first.Frame;
     const std::uint32_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
-    TBitmap32::CheckSize(width, height);
+    CheckPictureSize(width, height, file.size());
     if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
         std::uint32_t(frame.x_offset + frame.width) > width || std::uint32_t(frame.y_offset + frame.height) > height)
         Fail("the first frame lies outside the canvas");

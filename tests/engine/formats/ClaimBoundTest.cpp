@@ -1,4 +1,5 @@
 #include "engine/formats/ClaimBound.h"
+#include "engine/ImageError.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,31 @@ TEST(ClaimBound, AClaimPassesUpToTheBestRatioExactly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CanProduce(c.Claimed, c.Stored, c.Best), c.Passes) << c.Name;
+}
+
+TEST(ClaimBound, APictureBeyondTheFreeSizeNeedsAByteForEvery128Pixels)
+{
+    constexpr std::uint64_t kStoredAtFloor = 8192 * 8192 / 128;
+    const struct {
+        const char* Name;
+        std::int64_t Width;
+        std::int64_t Height;
+        std::uint64_t Stored;
+        bool Passes;
+    } cases[] = {
+        {"the free size from no bytes", 4096, 4096, 0, true},
+        {"a row more from no bytes", 4096, 4097, 0, false},
+        {"a byte for every 128 pixels", 8192, 8192, kStoredAtFloor, true},
+        {"a byte less", 8192, 8192, kStoredAtFloor - 1, false},
+        {"beyond the raster's limit however stored", 32768, 16384, kLargest, false},
+        {"a negative side", -1, 4096, kLargest, false},
+    };
+    for (const auto& c : cases) {
+        if (c.Passes)
+            EXPECT_NO_THROW(CheckPictureSize(c.Width, c.Height, c.Stored)) << c.Name;
+        else
+            EXPECT_THROW(CheckPictureSize(c.Width, c.Height, c.Stored), EImageError) << c.Name;
+    }
 }
 
 TEST(ClaimBound, BytesSharedByRangesCountOnce)

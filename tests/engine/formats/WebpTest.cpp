@@ -111,11 +111,13 @@ TEST(WebpReader, MalformedFilesFailSayingWhy)
 
 TEST(WebpReader, ADamagedLosslessPictureFailsWithoutTakingTheMemoryItClaims)
 {
-    // No bound of its bytes holds a lossless picture's size: lossless.webp claiming 16383 × 16383, its header after
-    // the signature byte at 20 holding the width and the height less one in 14 bits each, its data as it was.
+    // No ratio of its coding holds a lossless picture's size: lossless.webp claiming 16383 × 16383, its header after
+    // the signature byte at 20 holding the width and the height less one in 14 bits each, its data as it was, and
+    // bytes after its chunks enough for the floor of every picture's density.
     constexpr std::uint32_t kSides = 0x3FFE | 0x3FFE << 14;
     TByteStream file = Fixture("lossless.webp");
     file = test::Patched(file, 21, (test::LittleEndianAt(file, 21, 4) & ~0xFFFFFFFu) | kSides, 4);
+    file.resize(file.size() + 16383 * 16383 / 128);
     const long peakBefore = test::PeakResidentKiB();
     EXPECT_THAT([&] { ReadWebp(file); }, ThrowsMessage<EImageError>(StrEq("WebP error: damaged picture data")));
     if (!test::kUntouchedMemoryCounts) {

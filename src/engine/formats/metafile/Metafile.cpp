@@ -1,3 +1,4 @@
+#include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/metafile/EmfPlayer.h"
 #include "engine/formats/metafile/Record.h"
@@ -19,11 +20,11 @@ TBitmap32 Played(const TPicture& picture, TColor32 background)
 }
 
 // The picture played at its own size once onto white and once onto red. Both passes together must
-// fit where one raster of the largest size would.
+// fit where one raster of the largest size would, and be held by the file as densely as one.
 template <typename TPicture>
-TDecodedPicture PlayTwice(const TPicture& picture)
+TDecodedPicture PlayTwice(const TPicture& picture, std::size_t stored)
 {
-    TBitmap32::CheckSize(picture.Width(), 2 * std::int64_t(picture.Height()));
+    CheckPictureSize(picture.Width(), 2 * std::int64_t(picture.Height()), stored);
     TDecodedPicture decoded;
     decoded.Image = Played(picture, kWhite);
     decoded.OnRed = Played(picture, kRed);
@@ -35,9 +36,9 @@ TDecodedPicture PlayTwice(const TPicture& picture)
 TDecodedPicture ReadMetafile(std::span<const std::uint8_t> file)
 {
     if (IsEmf(file))
-        return PlayTwice(TEmfPicture(file));
+        return PlayTwice(TEmfPicture(file), file.size());
     if (IsWmf(file))
-        return PlayTwice(TWmfPicture(file));
+        return PlayTwice(TWmfPicture(file), file.size());
     ThrowInvalidMetafile();
 }
 
