@@ -39,6 +39,43 @@ void RequireSize(const TChunk& chunk, std::size_t size)
         ThrowInvalidFormat();
 }
 
+// Chunk ids every cursor uses, for finding the next chunk after a mis-sized one.
+constexpr std::string_view kKnownIds[] = {"anih", "rate", "seq ", "LIST", "icon"};
+// How far from a chunk's declared end the next one is looked for: writers in use get a size wrong by a
+// few bytes, e.g. an INFO list declared 2 bytes longer than its strings.
+constexpr std::size_t kResyncReach = 8;
+
+// Every RIFF id is four printable ASCII characters.
+bool IsChunkId(std::span<const std::uint8_t> id)
+{
+    return std::all_of(id.begin(), id.end(), [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+bool IsKnownId(std::span<const std::uint8_t> id)
+{
+    return std::any_of(std::begin(kKnownIds), std::end(kKnownIds),
+                       [&](std::string_view known) { return IsId(id, known); });
+}
+
+// Where the chunk after one declared to end at `declared` starts: there, unless its bytes are no chunk id
+// while a known chunk starts within kResyncReach of it, after `earliest` (past the last chunk's header, so
+// the walk always moves on) and within the body.
+std::size_t NextChunkStart(std::span<const std::uint8_t> body, std::size_t declared, std::size_t earliest)
+{
+    const auto startsKnownChunk = [&](std::size_t at) {
+        return at >= earliest && at + kIdSize <= body.size() && IsKnownId(body.subspan(at, kIdSize));
+    };
+    if (declared + kIdSize > body.size() || IsChunkId(body.subspan(declared, kIdSize)))
+        return declared;
+    for (std::size_t distance = 1; distance <= kResyncReach; ++distance) {
+        if (distance <= declared && startsKnownChunk(declared - distance))
+            return declared - distance;
+        if (startsKnownChunk(declared + distance))
+            return declared + distance;
+    }
+    return declared;
+}
+
 // Hands each chunk of a RIFF body to visit, in order; chunks are padded to even sizes. Every chunk
 // consumes at least its 8-byte header, so the walk ends on any sizes.
 template <typename TVisit>
@@ -48,8 +85,10 @@ void ForEachChunk(std::span<const std::uint8_t> body, TVisit visit)
     while (reader.Remaining() > 0) {
         const auto id = reader.Bytes(kIdSize);
         const std::uint32_t size = reader.U32LE();
+        const std::size_t dataStart = reader.Position();
         visit(TChunk{id, reader.Bytes(size)});
         reader.Skip(std::min<std::size_t>(size % 2, reader.Remaining()));  // the last pad byte may be left out
+        reader.Seek(NextChunkStart(body, reader.Position(), dataStart));
     }
 }
 

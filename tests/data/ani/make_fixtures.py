@@ -62,11 +62,22 @@ def info_first():
                  chunk(b'rate', struct.pack('<2I', 10, 10)), frames(solid, ico.cursor())])
 
 
+def missized_list():
+    """info_first() with its INFO list declaring 2 bytes more than its strings hold, as a cursor of a public
+    test suite has it: the header's id starts 2 bytes before the list's declared end."""
+    solid = ico.icon_file([(3, 2, ico.dib(24, ico.solid(3, 2, ico.TEAL), ico.clear_mask(3, 2)))])
+    info = chunk(b'LIST', b'INFO' + chunk(b'INAM', b'Arrow') + chunk(b'IART', b'Licytex'))
+    info = info[:4] + struct.pack('<I', len(info) - 8 + 2) + info[8:]
+    return riff([info, header(2, 2, ICON_FLAG | SEQUENCE_FLAG), chunk(b'seq ', struct.pack('<2I', 1, 0)),
+                 chunk(b'rate', struct.pack('<2I', 10, 10)), frames(solid, ico.cursor())])
+
+
 def main():
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     ico.write('sequenced.ani', sequenced())
     ico.write('plain.ani', plain())
     ico.write('info_first.ani', info_first())
+    ico.write('missized_list.ani', missized_list())
 
 
 if __name__ == '__main__':

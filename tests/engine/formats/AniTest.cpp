@@ -44,10 +44,11 @@ TEST(AniReader, DrawsTheFirstFrameOfTheSequence)
 {
     // The sequence starts at frame 1, the 1-bit cursor. On the black of a fresh raster its masked black
     // pixels draw nothing, and its inverting (masked white) ones turn black white. info_first.ani puts an
-    // INFO list of padded odd-sized strings before the header.
+    // INFO list of padded odd-sized strings before the header; missized_list.ani declares that list 2 bytes
+    // longer than it is, so the header starts 2 bytes before the list's declared end.
     const TBitmap32 cursor = PixelGrid(9, {kBlack, kWhite, kNone, kWhite, kBlack, kWhite, kNone, kWhite, kWhite,  //
                                            kWhite, kWhite, kNone, kNone, kWhite, kWhite, kBlack, kBlack, kNone});
-    for (const char* name : {"sequenced.ani", "info_first.ani"})
+    for (const char* name : {"sequenced.ani", "info_first.ani", "missized_list.ani"})
         EXPECT_TRUE(SamePixels(ReadAni(Fixture(name)).Image, cursor)) << name;
 }
 
@@ -95,7 +96,7 @@ TEST(AniReader, RejectsEveryTruncation)
 {
     // As it is, the RIFF size claims more than is left; with the size made to fit, the last chunk is cut short
     // or, cut between chunks, frames or the header are missing.
-    for (const char* name : {"sequenced.ani", "plain.ani", "info_first.ani"}) {
+    for (const char* name : {"sequenced.ani", "plain.ani", "info_first.ani", "missized_list.ani"}) {
         const TByteStream file = Fixture(name);
         for (std::size_t size = 0; size < file.size(); ++size) {
             const auto cut = std::span(file).first(size);
@@ -106,6 +107,22 @@ TEST(AniReader, RejectsEveryTruncation)
                 ReadError(ReadAni, Patched(TByteStream(cut.begin(), cut.end()), kRiffSize, size - 8, 4));
             ASSERT_TRUE(error == kReadError || error == kInvalid) << name << " cut to " << size << ": " << error;
         }
+    }
+}
+
+// A chunk declared a few bytes longer or shorter than it is: where the next chunk should start there is no
+// chunk id, but a known one starts close by. Further off, or where that is no known chunk, the file is refused.
+TEST(AniReader, FindsTheNextChunkAfterOneMisSizedByAFewBytes)
+{
+    constexpr std::size_t kInfoListSize = 16;  // in missized_list.ani, declared as 36
+    const TBitmap32 expected = ReadAni(Fixture("info_first.ani")).Image;
+    for (const std::uint32_t declared : {34u, 33u, 32u, 35u, 36u, 38u, 42u}) {
+        const TByteStream file = Patched(Fixture("missized_list.ani"), kInfoListSize, declared, 4);
+        EXPECT_TRUE(SamePixels(ReadAni(file).Image, expected)) << declared;
+    }
+    for (const std::uint32_t declared : {24u, 44u, 60u}) {
+        const std::string error = ReadError(ReadAni, Patched(Fixture("missized_list.ani"), kInfoListSize, declared, 4));
+        EXPECT_TRUE(error == kReadError || error == kInvalid) << declared << ": " << error;
     }
 }
 
