@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/Budgets.h"
 #include "batch/TargetName.h"
 #include "engine/Color32.h"
 #include "engine/ImageProcessor.h"
@@ -40,7 +41,7 @@ struct TBatchSettings {
 // One picture of a run with its own choices.
 struct TBatchRow {
     std::string FilePath;
-    std::int32_t TargetSize = 50000;
+    std::int32_t TargetSize = kSmallTargetSize;
     bool Watermark = false;
 
     bool operator==(const TBatchRow&) const = default;

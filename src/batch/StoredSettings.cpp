@@ -10,16 +10,6 @@ using namespace stored;
 constexpr int kDefaultBrighteningLevel = 50;
 constexpr TColor kDefaultKeyColor = 0x000000;  // black
 
-struct TRange {
-    int Minimum;
-    int Maximum;
-};
-
-// The ranges of the wizard's spin boxes.
-constexpr TRange kSizeBound{1, 4000};
-constexpr TRange kBrighteningLevel{1, 100};
-constexpr TRange kFontSize{6, 100};
-
 int ReadInRange(const TPrivateProfile& file, const char* section, const char* key, int fallback, TRange range)
 {
     const int value = file.ReadInteger(section, key, fallback);

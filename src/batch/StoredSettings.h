@@ -41,6 +41,15 @@ inline constexpr char kTextSize[] = "TextSize";
 inline constexpr char kBeforeResize[] = "PutBeforeResize";
 inline constexpr char kLocation[] = "Location";
 
+// The ranges of the wizard's spin boxes, which the terminal tool's options keep too.
+struct TRange {
+    int Minimum;
+    int Maximum;
+};
+inline constexpr TRange kSizeBound{1, 4000};
+inline constexpr TRange kBrighteningLevel{1, 100};
+inline constexpr TRange kFontSize{6, 100};
+
 }  // namespace stored
 
 // The run settings the wizard saved, without its window. Missing keys give the first-start

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <getopt.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kMaxJobs = 256;
 constexpr std::uint64_t kBytesPerMegabyte = 1000000;
+constexpr int kLargestCount = std::numeric_limits<int>::max();  // of bytes or megabytes
+constexpr int kLargestFitSide = 65535;
+constexpr int kOpaqueAlpha = 255;
 
 enum LongOnly {
     kType = 256,
@@ -87,9 +91,9 @@ int ParseNumber(const std::string& text, int minimum, int maximum, const std::st
 
 int ParseSizeInKilobytes(const std::string& text)
 {
-    for (const int kilobytes : {50, 100, 200})
-        if (text == std::to_string(kilobytes))
-            return kilobytes * 1000;
+    for (const std::int32_t bytes : kTargetSizes)
+        if (text == std::to_string(bytes / kBytesPerKilobyte))
+            return bytes;
     throw EUsageError("nieprawidłowa wartość opcji --size: \"" + text + "\" (dozwolone 50, 100 lub 200)");
 }
 
@@ -98,7 +102,8 @@ TSize ParseFit(const std::string& text)
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos)
         throw EUsageError("nieprawidłowa wartość opcji --fit: \"" + text + "\" (oczekiwano SZERxWYS, np. 800x600)");
-    return {ParseNumber(text.substr(0, x), 1, 65535, "--fit"), ParseNumber(text.substr(x + 1), 1, 65535, "--fit")};
+    return {ParseNumber(text.substr(0, x), 1, kLargestFitSide, "--fit"),
+            ParseNumber(text.substr(x + 1), 1, kLargestFitSide, "--fit")};
 }
 
 std::string ParseOutputType(std::string text)
@@ -241,7 +246,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     TWatermarkSettings& watermark = settings.Watermark;
     switch (typed.Code) {
     case 't':
-        options.TargetBytes = ParseNumber(value, 1, 2147483647, "--target-bytes");
+        options.TargetBytes = ParseNumber(value, 1, kLargestCount, "--target-bytes");
         break;
     case 's':
         options.TargetBytes = ParseSizeInKilobytes(value);
@@ -283,7 +288,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         watermark.FontName = value;
         break;
     case kFontSize:
-        watermark.FontSize = ParseNumber(value, 6, 100, "--font-size");
+        watermark.FontSize = ParseNumber(value, stored::kFontSize.Minimum, stored::kFontSize.Maximum, "--font-size");
         break;
     case kColor:
         watermark.TextColor = ParseColor(value, "--color");
@@ -294,7 +299,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         watermark.LogoFile = value;
         break;
     case kLogoAlpha:
-        watermark.LogoAlpha = ParseNumber(value, 0, 255, "--logo-alpha");
+        watermark.LogoAlpha = ParseNumber(value, 0, kOpaqueAlpha, "--logo-alpha");
         break;
     case kKeyColor:
         watermark.KeyColor = ParseColor(value, "--key-color");
@@ -309,7 +314,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         options.Jobs = ParseNumber(value, 1, kMaxJobs, "--jobs");
         break;
     case kMemory:
-        options.MemoryBytes = ParseNumber(value, 1, 2147483647, "--memory") * kBytesPerMegabyte;
+        options.MemoryBytes = ParseNumber(value, 1, kLargestCount, "--memory") * kBytesPerMegabyte;
         break;
     case kDryRun:
         options.DryRun = true;

@@ -23,7 +23,7 @@ std::uint64_t DefaultMemoryBytes();
 // What one run of the terminal tool does; the defaults are those of the wizard's first start.
 struct TCliOptions {
     TBatchSettings Settings;
-    int TargetBytes = 50000;
+    int TargetBytes = kSmallTargetSize;
     bool WatermarkEveryFile = false;
     int Jobs = DefaultJobCount();
     std::uint64_t MemoryBytes = DefaultMemoryBytes();  // for the pictures under way together

@@ -1,5 +1,6 @@
 #include "engine/FontFace.h"
 
+#include "engine/Bitmap32.h"
 #include "engine/FontLookup.h"
 #include "engine/ImageError.h"
 
@@ -20,11 +21,11 @@ constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO;
 
 std::string CannotLoadMessage(const std::string& family) { return "Cannot load the font \"" + family + "\"."; }
 
-// Pixels per em of scale × the font's point size at the logical resolution.
-int EmPixels(const TFontSpec& font, int scale)
+// Pixels per em of scale × the font's point size at the resolution.
+int EmPixels(const TFontSpec& font, int scale, int pixelsPerInch)
 {
     const std::int64_t points = std::int64_t{font.SizePoints} * scale;
-    const std::int64_t pixels = RoundedDivide(points * LogicalPixelsPerInch(), kPointsPerInch);
+    const std::int64_t pixels = RoundedDivide(points * pixelsPerInch, kPointsPerInch);
     if (pixels > kMaxEmPixels)
         throw EImageError("The font size " + std::to_string(font.SizePoints) + " is too large.");
     return int(std::max<std::int64_t>(pixels, 1));
@@ -38,7 +39,7 @@ std::int64_t RoundedDivide(std::int64_t numerator, std::int64_t denominator)
     return numerator < 0 ? -magnitude : magnitude;
 }
 
-TFontFace::TFontFace(const TFontSpec& font, int scale) : family_(font.Family)
+TFontFace::TFontFace(const TFontSpec& font, int scale, int pixelsPerInch) : family_(font.Family)
 {
     const std::optional<TFontFile> file = FindFontFile({font.Family, font.Bold});
     if (!file)
@@ -51,7 +52,7 @@ TFontFace::TFontFace(const TFontSpec& font, int scale) : family_(font.Family)
     face_.reset(face);
     if (!FT_IS_SCALABLE(face))
         Fail();
-    const int emPixels = EmPixels(font, scale);
+    const int emPixels = EmPixels(font, scale, pixelsPerInch);
     Check(FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels)));
     SetCellMetrics(emPixels);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TextRenderer.h"
+#include "engine/FontSpec.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,10 +34,11 @@ struct TFaceDeleter {
 };
 
 // The face fontconfig matches for a font (a family that is not installed falls back to the best
-// match) at scale × its point size, with its own FreeType library so that threads share nothing.
+// match) at scale × its point size, points becoming pixels at pixelsPerInch, with its own FreeType
+// library so that threads share nothing.
 class TFontFace {
 public:
-    TFontFace(const TFontSpec& font, int scale);
+    TFontFace(const TFontSpec& font, int scale, int pixelsPerInch);
 
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }

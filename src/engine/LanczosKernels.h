@@ -1,6 +1,6 @@
 #pragma once
 
-// What the portable and the x86 kernels of the resampler share; not for use outside Lanczos*.cpp.
+// Internal to the resampler: what its portable and x86 kernels share; not for use outside Lanczos*.cpp.
 
 #include "engine/Bitmap32.h"
 #include "engine/Lanczos.h"

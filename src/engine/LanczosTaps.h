@@ -1,13 +1,40 @@
 #pragma once
 
-// The resampler's own view of the taps, shared by its kernels; not for use outside Lanczos*.cpp.
-
-#include "engine/Lanczos.h"
+// Internal to the resampler: its taps, shared by its kernels; not for use outside Lanczos*.cpp and
+// the resampler's tests.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+namespace licytex {
+
+struct TTap {
+    int Index;   // source index, already clamped to the source
+    int Weight;  // out of 256
+};
+
+// The taps of every output index along one axis; the weights of each index sum to 256.
+class TTapTable {
+public:
+    TTapTable(int sourceLength, int outputLength);
+    std::span<const TTap> Of(int outputIndex) const
+    {
+        return {taps_.data() + start_[std::size_t(outputIndex)],
+                start_[std::size_t(outputIndex) + 1] - start_[std::size_t(outputIndex)]};
+    }
+    int OutputLength() const { return int(start_.size()) - 1; }
+
+private:
+    std::vector<TTap> taps_;
+    std::vector<std::size_t> start_;
+};
+
+// sinc(x)·sinc(x/3) for |x| < 3, evaluated in 32-bit floats.
+float LanczosKernel(double x);
+
+}  // namespace licytex
 
 namespace licytex::lanczos {
 

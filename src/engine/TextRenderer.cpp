@@ -132,7 +132,7 @@ int LogicalPixelsPerInch() { return logicalPixelsPerInch; }
 
 TSize TextExtent(const TFontSpec& font, std::string_view text)
 {
-    TFontFace face(font, 1);
+    TFontFace face(font, 1, LogicalPixelsPerInch());
     const TTextLine line = LayOut(face, DecodeUtf8(text));
     if (line.Width > INT_MAX)
         throw EImageError("The text is too long to measure.");
@@ -141,7 +141,7 @@ TSize TextExtent(const TFontSpec& font, std::string_view text)
 
 TBitmap32 TextCoverage(const TFontSpec& font, std::string_view text, TColor32 color)
 {
-    TFontFace face(font, kSupersampling);
+    TFontFace face(font, kSupersampling, LogicalPixelsPerInch());
     const TTextLine line = LayOut(face, DecodeUtf8(text));
     // The canvas is measured with one space appended, so it is a little larger than the text.
     const std::int64_t measuredWidth = line.Width + face.Advance(face.GlyphIndex(U' '));

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "engine/Bitmap32.h"
+#include "engine/FontSpec.h"
 #include "engine/SizeRules.h"
 
-#include <string>
 #include <string_view>
 
 namespace licytex {
-
-struct TFontSpec {
-    std::string Family;  // looked up through fontconfig; a missing family falls back to its best match
-    int SizePoints = 10;
-    bool Bold = false;
-};
 
 // Points become pixels at this many logical pixels per inch (96 unless the program sets another).
 void SetLogicalPixelsPerInch(int pixelsPerInch);

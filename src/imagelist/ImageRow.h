@@ -1,13 +1,11 @@
 #pragma once
 
+#include "batch/Budgets.h"
+
 #include <cstdint>
 #include <string>
 
 namespace licytex {
-
-// The byte budgets a picture can be given; the listing charges extra above the smallest.
-constexpr std::int32_t kSmallTargetSize = 50000;
-constexpr std::int32_t kTargetSizes[] = {kSmallTargetSize, 100000, 200000};
 
 // One picture of the conversion list with the choices made for it.
 struct TImageRow {

@@ -30,10 +30,8 @@ constexpr int kThumbnailColumn = 3;
 constexpr int kFeeColumn = 4;
 constexpr int kWatermarkColumn = 5;
 constexpr int kResultColumn = 6;
-constexpr int kListingPictureLimit = 8;
-constexpr int kBytesPerTargetKB = 1000;
 
-QString SizeText(std::int32_t targetSize) { return QString::number(targetSize / kBytesPerTargetKB); }
+QString SizeText(std::int32_t targetSize) { return QString::number(targetSize / kBytesPerKilobyte); }
 
 QString MarkText(bool marked) { return marked ? QStringLiteral("X") : QString(); }
 
@@ -118,8 +116,9 @@ void TfrmMain::acAddExecute()
 {
     if (ui_->lvFiles->topLevelItemCount() == kListingPictureLimit &&
         !dialogs_.AskYesNo(this, QStringLiteral("Dodaj"),
-                           QStringLiteral("Licytex nie zezwala na załączanie więcej niż 8 zdjęć. Czy chcesz mimo "
-                                          "wszystko dodać?")))
+                           QStringLiteral("Licytex nie zezwala na załączanie więcej niż %1 zdjęć. Czy chcesz mimo "
+                                          "wszystko dodać?")
+                               .arg(kListingPictureLimit)))
         return;
     const std::optional<QStringList> files = dialogs_.ChooseOpenPictures(this, OpenPicturesFilter(), addImagesFolder_);
     if (!files || files->isEmpty())
@@ -214,7 +213,7 @@ void TfrmMain::cbFileSizeItemClick(int index)
     if (selected.isEmpty())
         return;
     for (QTreeWidgetItem* item : selected) {
-        static_cast<TImageListItem*>(item)->Row.TargetSize = kilobytes.toInt() * kBytesPerTargetKB;
+        static_cast<TImageListItem*>(item)->Row.TargetSize = kilobytes.toInt() * kBytesPerKilobyte;
         item->setText(kSizeColumn, kilobytes + QStringLiteral(" kB"));
     }
     UpdateSummary();

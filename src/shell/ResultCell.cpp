@@ -7,10 +7,8 @@
 namespace licytex {
 namespace {
 
-constexpr int kBytesPerKB = 1000;  // as the budgets count them
-
 // Rounded up, so that a file never shows smaller than it is and a budget's file never above its budget.
-int KilobytesOf(std::size_t bytes) { return int((bytes + kBytesPerKB - 1) / kBytesPerKB); }
+int KilobytesOf(std::size_t bytes) { return int((bytes + kBytesPerKilobyte - 1) / kBytesPerKilobyte); }
 
 // "Przy 100 i 200 kB wynik byłby taki sam": a result of the largest size is the same at every larger budget.
 QString LargerBudgetsNote(std::int32_t targetSize)
@@ -18,7 +16,7 @@ QString LargerBudgetsNote(std::int32_t targetSize)
     QStringList larger;
     for (const std::int32_t budget : kTargetSizes)
         if (budget > targetSize)
-            larger.append(QString::number(budget / kBytesPerKB));
+            larger.append(QString::number(budget / kBytesPerKilobyte));
     if (larger.isEmpty())
         return {};
     const QString last = larger.takeLast();

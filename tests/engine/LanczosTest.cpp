@@ -1,4 +1,5 @@
 #include "engine/Lanczos.h"
+#include "engine/LanczosTaps.h"
 #include "support/CodecTesting.h"
 #include "support/ReferenceLanczos.h"
 #include "support/TestData.h"
