@@ -16,6 +16,7 @@ enum TColorMode : std::uint16_t {
     kRgbMode = 3,
     kCmykMode = 4,
     kDuotoneMode = 8,
+    kLabMode = 9,
 };
 
 enum TCompression : std::uint16_t {

@@ -2,6 +2,7 @@
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
+#include "engine/formats/LabColor.h"
 #include "engine/formats/PsdFormat.h"
 #include "engine/formats/WideSample.h"
 
@@ -39,7 +40,7 @@ struct TPsdHeader {
     std::uint16_t Depth = 0;
     std::uint16_t Mode = 0;
 
-    std::size_t ColorChannels() const { return Mode == kRgbMode ? 3 : Mode == kCmykMode ? 4 : 1; }
+    std::size_t ColorChannels() const { return Mode == kRgbMode || Mode == kLabMode ? 3 : Mode == kCmykMode ? 4 : 1; }
     // The first channel after the colours is the picture's transparency; palettes and bitmaps have none.
     bool HasAlpha() const { return Mode != kIndexedMode && Mode != kBitmapMode && Channels > ColorChannels(); }
     std::size_t UsedChannels() const { return ColorChannels() + (HasAlpha() ? 1 : 0); }
@@ -49,7 +50,7 @@ struct TPsdHeader {
 bool IsKnownMode(std::uint16_t mode)
 {
     return mode == kBitmapMode || mode == kGreyMode || mode == kIndexedMode || mode == kRgbMode || mode == kCmykMode ||
-           mode == kDuotoneMode;
+           mode == kDuotoneMode || mode == kLabMode;
 }
 
 void Validate(const TPsdHeader& header)
@@ -197,13 +198,13 @@ std::uint8_t UnderInk(std::uint8_t inverted, std::uint8_t invertedBlack)
     return std::uint8_t((inverted * invertedBlack + 127) / 255);
 }
 
-// Photoshop stores the flattened colours of a transparent picture blended onto white; this takes the white out,
-// rounding down as ImageMagick does.
-std::uint8_t Unmatted(std::uint8_t matted, std::uint8_t alpha)
+// Photoshop stores the flattened colours of a transparent picture blended onto white, whose level in the channel is
+// white; this takes the white out, rounding down as ImageMagick does.
+std::uint8_t Unmatted(std::uint8_t matted, std::uint8_t alpha, int white = 255)
 {
     if (alpha == 0)
         return matted;  // no colour shows
-    return std::uint8_t(std::max(matted + alpha - 255, 0) * 255 / alpha);
+    return std::uint8_t(std::clamp((matted * 255 - white * (255 - alpha)) / alpha, 0, 255));
 }
 
 TColor32 Unmatted(TColor32 color)
@@ -232,8 +233,26 @@ TColor32 ComposeMatted(const TPsdHeader& header, const TPalette& palette, const 
     }
 }
 
+// Lab samples: L from 0 to 255 for 0 to 100, a and b offset by 128. A transparent Lab picture is taken to be blended
+// onto Lab white (L 255, a and b 128), so the white comes out of the samples before they become sRGB.
+constexpr double kLabLightnessScale = 100.0 / 255.0;
+constexpr int kLabNeutral = 128;
+
+TColor32 ComposeLab(const TPsdHeader& header, const TChannelRows& rows, std::size_t x)
+{
+    const std::uint8_t alpha = header.HasAlpha() ? rows[header.ColorChannels()][x] : 255;
+    const auto sample = [&](std::size_t channel, int white) {
+        return header.HasAlpha() ? Unmatted(rows[channel][x], alpha, white) : rows[channel][x];
+    };
+    const TColor32 color = LabToSrgb(sample(0, 255) * kLabLightnessScale, sample(1, kLabNeutral) - kLabNeutral,
+                                     sample(2, kLabNeutral) - kLabNeutral);
+    return (color & kColorMask) | TColor32{alpha} << 24;
+}
+
 TColor32 Compose(const TPsdHeader& header, const TPalette& palette, const TChannelRows& rows, std::size_t x)
 {
+    if (header.Mode == kLabMode)
+        return ComposeLab(header, rows, x);
     const TColor32 color = ComposeMatted(header, palette, rows, x);
     return header.HasAlpha() ? Unmatted(color) : color;
 }

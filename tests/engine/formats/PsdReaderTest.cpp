@@ -59,8 +59,10 @@ TEST(PsdReader, ShowsDuotoneAsGrey)
 
 TEST(PsdReader, RejectsEveryTruncation)
 {
-    test::ExpectRefusesEveryTruncation(
-        ReadPsd, "psd", {"rgb_rle.psd", "rgb_raw.psd", "rgb16_rle.psd", "pal8.psd", "mono.psd"}, kTruncated);
+    test::ExpectRefusesEveryTruncation(ReadPsd, "psd",
+                                       {"rgb_rle.psd", "rgb_raw.psd", "rgb16_rle.psd", "pal8.psd", "mono.psd",
+                                        "lab.psd", "lab16.psd", "lab_alpha.psd"},
+                                       kTruncated);
 }
 
 TEST(PsdReader, RejectsBadHeadersAndSections)
@@ -86,7 +88,10 @@ TEST(PsdReader, RejectsBadHeadersAndSections)
         {"1-bit RGB", PatchedBigEndian(raw, kDepthOffset, 1, 2), kColorFormat},
         {"8-bit bitmap", PatchedBigEndian(mono, kDepthOffset, 8, 2), kColorFormat},
         {"multichannel", PatchedBigEndian(raw, kModeOffset, 7, 2), kColorFormat},
-        {"Lab", PatchedBigEndian(raw, kModeOffset, 9, 2), kColorFormat},
+        {"unassigned mode 5", PatchedBigEndian(raw, kModeOffset, 5, 2), kColorFormat},
+        {"unassigned mode 10", PatchedBigEndian(raw, kModeOffset, 10, 2), kColorFormat},
+        {"Lab of two channels", PatchedBigEndian(Fixture("grey_alpha.psd"), kModeOffset, 9, 2), kColorFormat},
+        {"1-bit Lab", PatchedBigEndian(Fixture("lab.psd"), kDepthOffset, 1, 2), kColorFormat},
         {"RGB of two channels", PatchedBigEndian(raw, kChannelsOffset, 2, 2), kColorFormat},
         {"indexed without a palette", PatchedBigEndian(raw, kModeOffset, 2, 2), kInvalid},
         {"zip", PatchedBigEndian(raw, rawData, 2, 2), kNotSupported},
@@ -109,7 +114,8 @@ TEST(PsdReader, RejectsBadHeadersAndSections)
 
 TEST(PsdReader, EndsOnAnyCorruption)
 {
-    for (const char* fixture : {"psd/rgb_rle.psd", "psd/rgb16_rle.psd", "psd/pal8.psd", "psd/mono.psd"})
+    for (const char* fixture :
+         {"psd/rgb_rle.psd", "psd/rgb16_rle.psd", "psd/pal8.psd", "psd/mono.psd", "psd/lab16.psd", "psd/lab_alpha.psd"})
         test::ExpectEndsOnAnyCorruption(ReadPsd, "PSD", fixture);
 }
 
