@@ -5,6 +5,8 @@
 #include "engine/formats/WideSample.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <span>
 #include <utility>
 #include <vector>
@@ -15,13 +17,18 @@ namespace {
 constexpr char kFormatName[] = "RLA";
 
 constexpr std::size_t kActiveWindowOffset = 8;
+constexpr std::size_t kColorTypeOffset = 18;
 constexpr std::size_t kChannelCountsOffset = 20;
 constexpr std::size_t kChannelBitsOffset = 658;
+constexpr std::size_t kMatteTypeOffset = 660;
 constexpr std::size_t kMatteBitsOffset = 662;
 constexpr std::size_t kHeaderSize = 740;
 // Files of this revision state their bit depths; older ones are always 8 bits a sample.
 constexpr std::uint16_t kRevisionWithBitDepths = 0xFFFE;
 constexpr int kDefaultBits = 8;
+// The storage type that marks a group of channels as 32-bit floats; the others are integers of the stated bits.
+constexpr std::int16_t kFloatType = 4;
+constexpr int kFloatBits = 32;
 
 constexpr int kColorChannels = 3;
 constexpr int kMaxMatteChannels = 1;
@@ -48,6 +55,12 @@ std::uint16_t Widened10(std::uint16_t sample)
     return std::uint16_t(saturated << 6 | saturated >> 4);
 }
 
+// How one group of channels (the colours, or the matte) is stored.
+struct TChannelFormat {
+    std::int16_t Bits = kDefaultBits;
+    bool IsFloat = false;
+};
+
 struct TRlaHeader {
     // The active window is the picture; its edges are inclusive and rows count from the bottom.
     std::int16_t ActiveLeft = 0;
@@ -57,24 +70,26 @@ struct TRlaHeader {
     std::int16_t ColorChannels = 0;
     std::int16_t MatteChannels = 0;
     std::uint16_t Revision = 0;
-    std::int16_t ColorBits = kDefaultBits;
-    std::int16_t MatteBits = kDefaultBits;
+    TChannelFormat Color;
+    TChannelFormat Matte;
 
     int Width() const { return ActiveRight - ActiveLeft + 1; }
     int Height() const { return ActiveTop - ActiveBottom + 1; }
     int ChannelsRead() const { return kColorChannels + MatteChannels; }
-    // What the lines of every channel read unpack to, two bytes for a 10- or 16-bit sample.
+    // What the lines of every channel read unpack to, two bytes for a 10- or 16-bit sample and four for a float.
     std::uint64_t DecodedBytes() const
     {
         const std::uint64_t lineBytes =
-            kColorChannels * BytesPerSample(ColorBits) + MatteChannels * BytesPerSample(MatteBits);
+            kColorChannels * BytesPerSample(Color.Bits) + MatteChannels * BytesPerSample(Matte.Bits);
         return lineBytes * std::uint64_t(Width()) * std::uint64_t(Height());
     }
 };
 
-// 32-bit float channels are refused: the one writer at hand stores them raw and little-endian, unlike the
-// run-length encoded big-endian planes of every other depth, so their layout cannot be trusted.
-bool IsSupportedDepth(int bits) { return bits == 8 || bits == 10 || bits == 16; }
+// Floats are 32 bits; 32-bit integers, which no writer at hand makes, are refused.
+bool IsSupported(TChannelFormat format)
+{
+    return format.IsFloat ? format.Bits == kFloatBits : format.Bits == 8 || format.Bits == 10 || format.Bits == 16;
+}
 
 // Red, green and blue, and an optional matte taken as alpha.
 void Validate(const TRlaHeader& header)
@@ -82,8 +97,8 @@ void Validate(const TRlaHeader& header)
     if (header.Width() <= 0 || header.Height() <= 0)
         ThrowInvalidFormat();
     if (header.ColorChannels != kColorChannels || header.MatteChannels < 0 ||
-        header.MatteChannels > kMaxMatteChannels || !IsSupportedDepth(header.ColorBits) ||
-        (header.MatteChannels > 0 && !IsSupportedDepth(header.MatteBits)))
+        header.MatteChannels > kMaxMatteChannels || !IsSupported(header.Color) ||
+        (header.MatteChannels > 0 && !IsSupported(header.Matte)))
         ThrowInvalidColorFormat();
 }
 
@@ -101,11 +116,16 @@ TRlaHeader ReadHeader(TByteReader& reader)
     header.MatteChannels = next();
     reader.Skip(2);  // auxiliary channels, which follow the others in each line and are not needed
     header.Revision = reader.U16BE();
+    // The storage types count only beside the bit depths: an older file is 8-bit integers whatever they say.
     if (header.Revision == kRevisionWithBitDepths) {
+        reader.Seek(kColorTypeOffset);
+        header.Color.IsFloat = next() == kFloatType;
         reader.Seek(kChannelBitsOffset);
-        header.ColorBits = next();
+        header.Color.Bits = next();
+        reader.Seek(kMatteTypeOffset);
+        header.Matte.IsFloat = next() == kFloatType;
         reader.Seek(kMatteBitsOffset);
-        header.MatteBits = next();
+        header.Matte.Bits = next();
     }
     reader.Seek(kHeaderSize);
     Validate(header);
@@ -131,15 +151,72 @@ void DecodeRunLength(std::span<const std::uint8_t> encoded, std::span<std::uint8
     }
 }
 
-// The channels of one scan line, each decoded into samples of its own depth. Wider samples are stored as byte
-// planes, most significant first.
+// A value brought to 8 bits as NarrowSample brings an integer sample: to the nearest level, halves upward.
+std::uint8_t Level(double fraction) { return std::uint8_t(std::floor(fraction * 255.0 + 0.5)); }
+
+// Renderers store light brighter than white, and below black, as they computed it; the picture holds 0 to 1. A value
+// that is not a number counts as nothing.
+double Clamped(float value) { return value > 0 ? std::min(double(value), 1.0) : 0.0; }
+
+// One channel of a scan line: integer samples of 0 to Max, or float values already clamped.
+class TChannelLine {
+public:
+    TChannelLine(TChannelFormat format, std::size_t width)
+        : format_(format),
+          max_(MaxSample(format.Bits)),
+          samples_(format.IsFloat ? 0 : width),
+          values_(format.IsFloat ? width : 0)
+    {
+    }
+
+    // Without a matte every pixel is fully covered.
+    static TChannelLine FullCover(std::size_t width)
+    {
+        TChannelLine line({}, width);
+        line.max_ = 1;
+        std::fill(line.samples_.begin(), line.samples_.end(), std::uint16_t(1));
+        return line;
+    }
+
+    bool IsFloat() const { return format_.IsFloat; }
+    int Bits() const { return format_.Bits; }
+    std::uint32_t Max() const { return max_; }
+    std::uint16_t Sample(std::size_t x) const { return samples_[x]; }
+    double Fraction(std::size_t x) const { return IsFloat() ? values_[x] : double(samples_[x]) / max_; }
+    std::uint8_t Narrowed(std::size_t x) const
+    {
+        return IsFloat() ? Level(values_[x]) : NarrowSample(samples_[x], max_);
+    }
+
+    std::span<std::uint16_t> Samples() { return samples_; }
+    std::span<double> Values() { return values_; }
+
+private:
+    TChannelFormat format_;
+    std::uint32_t max_;
+    std::vector<std::uint16_t> samples_;
+    std::vector<double> values_;
+};
+
+// The channels of one scan line, each decoded into samples of its own depth. Wider integer samples are stored as
+// byte planes, most significant first, each run-length encoded. Floats are stored raw after the channel's length,
+// little-endian, as OpenImageIO writes and reads them.
 class TScanLineReader {
 public:
     TScanLineReader(TByteReader& reader, std::size_t width) : reader_(reader), width_(width), bytes_(2 * width) {}
 
-    void ReadChannel(int bits, std::span<std::uint16_t> samples)
+    void ReadChannel(TChannelLine& line)
     {
         const auto encoded = reader_.Bytes(reader_.U16BE());
+        if (line.IsFloat())
+            ReadFloats(encoded, line.Values());
+        else
+            ReadIntegers(encoded, line.Bits(), line.Samples());
+    }
+
+private:
+    void ReadIntegers(std::span<const std::uint8_t> encoded, int bits, std::span<std::uint16_t> samples)
+    {
         DecodeRunLength(encoded, std::span(bytes_).first(width_ * std::size_t(BytesPerSample(bits))));
         for (std::size_t x = 0; x < width_; ++x)
             samples[x] = BytesPerSample(bits) == 1 ? bytes_[x] : std::uint16_t(bytes_[x] << 8 | bytes_[width_ + x]);
@@ -147,7 +224,16 @@ public:
             std::transform(samples.begin(), samples.end(), samples.begin(), Widened10);
     }
 
-private:
+    // Raw floats fill the channel exactly: any other length is not a line of this picture.
+    void ReadFloats(std::span<const std::uint8_t> stored, std::span<double> values)
+    {
+        if (stored.size() != width_ * sizeof(float))
+            ThrowInvalidFormat();
+        TByteReader floats(stored, kFormatName);
+        for (double& value : values)
+            value = Clamped(std::bit_cast<float>(floats.U32LE()));
+    }
+
     TByteReader& reader_;
     std::size_t width_;
     std::vector<std::uint8_t> bytes_;
@@ -191,6 +277,15 @@ std::uint8_t StraightColor(std::uint32_t color, std::uint32_t colorMax, std::uin
     return std::uint8_t(std::min<std::uint64_t>((numerator + denominator / 2) / denominator, 255));
 }
 
+// The same for a colour or a matte of floats, divided as fractions of full intensity and cover.
+std::uint8_t StraightColor(const TChannelLine& color, const TChannelLine& matte, std::size_t x)
+{
+    if (!color.IsFloat() && !matte.IsFloat())
+        return StraightColor(color.Sample(x), color.Max(), matte.Sample(x), matte.Max());
+    const double cover = matte.Fraction(x);
+    return Level(cover == 0 ? color.Fraction(x) : std::min(color.Fraction(x) / cover, 1.0));
+}
+
 }  // namespace
 
 TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
@@ -205,22 +300,19 @@ TDecodedPicture ReadRla(std::span<const std::uint8_t> file)
     decoded.Image.SetSize(header.Width(), header.Height());
     decoded.HasAlphaByte = header.MatteChannels > 0;
     const std::size_t width = std::size_t(header.Width());
-    // Without a matte every pixel is fully covered.
-    const std::uint32_t colorMax = MaxSample(header.ColorBits);
-    const std::uint32_t matteMax = header.MatteChannels > 0 ? MaxSample(header.MatteBits) : 1;
-    std::vector<std::uint16_t> red(width), green(width), blue(width), matte(width, 1);
+    TChannelLine red(header.Color, width), green(header.Color, width), blue(header.Color, width);
+    TChannelLine matte = header.MatteChannels > 0 ? TChannelLine(header.Matte, width) : TChannelLine::FullCover(width);
     TScanLineReader line(reader, width);
     for (int fileRow = 0; fileRow < header.Height(); ++fileRow) {
         reader.Seek(lineOffsets[std::size_t(fileRow)]);
-        for (auto* channel : {&red, &green, &blue})
-            line.ReadChannel(header.ColorBits, *channel);
+        for (TChannelLine* channel : {&red, &green, &blue})
+            line.ReadChannel(*channel);
         if (header.MatteChannels > 0)
-            line.ReadChannel(header.MatteBits, matte);
+            line.ReadChannel(matte);
         TColor32* row = decoded.Image.ScanLine(header.Height() - 1 - fileRow);
         for (std::size_t x = 0; x < width; ++x)
-            row[x] = Color32(StraightColor(red[x], colorMax, matte[x], matteMax),
-                             StraightColor(green[x], colorMax, matte[x], matteMax),
-                             StraightColor(blue[x], colorMax, matte[x], matteMax), NarrowSample(matte[x], matteMax));
+            row[x] = Color32(StraightColor(red, matte, x), StraightColor(green, matte, x),
+                             StraightColor(blue, matte, x), matte.Narrowed(x));
     }
     return decoded;
 }

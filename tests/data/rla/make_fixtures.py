@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the RLA fixtures of this folder byte by byte (run it from anywhere): no tool at hand writes RLA.
+"""Writes the integer RLA fixtures of this folder byte by byte (run it from anywhere); float_fixtures.py makes the
+float ones with oiiotool.
 
 Those without a matte decode to ../bmp/colors.ppm (see its README). Those with one store their colours multiplied by
 it, as renderers do; oiio_references.py writes what OpenImageIO decodes them to.
