@@ -11,7 +11,11 @@ import math
 import os
 import struct
 import subprocess
+import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # keep this folder free of a cache folder
+from oiio_references import dumped_pixels  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -26,19 +30,6 @@ def write_pfm(path, rows, channels):
 
 def as_float32(rows):
     return [[struct.unpack('<%df' % len(p), struct.pack('<%df' % len(p), *p)) for p in row] for row in rows]
-
-
-def oiio_pixels(path):
-    """Rows top down of oiiotool's reading, printed to 9 decimal places."""
-    dump = subprocess.run(['oiiotool', '--dumpdata', path], check=True, capture_output=True, text=True).stdout
-    pixels = {}
-    for line in dump.splitlines():
-        if line.strip().startswith('Pixel ('):
-            where, values = line.strip()[len('Pixel ('):].split('):')
-            x, y = (int(v) for v in where.split(','))
-            pixels[y, x] = [float(v) for v in values.split()]
-    width, height = max(x for _, x in pixels) + 1, max(y for y, _ in pixels) + 1
-    return [[pixels[y, x] for x in range(width)] for y in range(height)]
 
 
 def agree(read, written):
@@ -74,7 +65,7 @@ def make(name, colours, mattes=None):
         subprocess.run(command + ['-d', 'float', '-o', path], check=True)
     pixels = as_float32([[p + ((mattes[y][x],) if mattes else ()) for x, p in enumerate(row)]
                          for y, row in enumerate(colours)])
-    read = oiio_pixels(path)
+    read = dumped_pixels(path)
     assert all(agree(r, w) for rrow, wrow in zip(read, pixels) for rp, wp in zip(rrow, wrow) for r, w in zip(rp, wp)), \
         'oiiotool reads %s otherwise' % name
     width, height = len(pixels[0]), len(pixels)

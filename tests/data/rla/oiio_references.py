@@ -14,12 +14,9 @@ HALF_LEVEL_SLACK = 1e-4
 FIXTURES = sys.argv[1:] or ['rgba.rla', 'rgba16.rla', 'deep16.rla', 'mattes.rla', 'deep10.rla']
 
 
-def oiio_pixels(path):
-    """Rows top down of float RGBA pixels."""
-    with tempfile.TemporaryDirectory() as tmp:
-        exr = os.path.join(tmp, 'straight.exr')
-        subprocess.run(['oiiotool', path, '--ch', 'R,G,B,A', '--unpremult', '-d', 'float', '-o', exr], check=True)
-        dump = subprocess.run(['oiiotool', '--dumpdata', exr], check=True, capture_output=True, text=True).stdout
+def dumped_pixels(path):
+    """Rows top down of the pixels oiiotool reads from the file, printed to 9 decimal places."""
+    dump = subprocess.run(['oiiotool', '--dumpdata', path], check=True, capture_output=True, text=True).stdout
     pixels = {}
     for line in dump.splitlines():
         if line.strip().startswith('Pixel ('):
@@ -28,6 +25,14 @@ def oiio_pixels(path):
             pixels[y, x] = [float(v) for v in values.split()]
     width, height = max(x for _, x in pixels) + 1, max(y for y, _ in pixels) + 1
     return [[pixels[y, x] for x in range(width)] for y in range(height)]
+
+
+def oiio_pixels(path):
+    """Rows top down of float RGBA pixels."""
+    with tempfile.TemporaryDirectory() as tmp:
+        exr = os.path.join(tmp, 'straight.exr')
+        subprocess.run(['oiiotool', path, '--ch', 'R,G,B,A', '--unpremult', '-d', 'float', '-o', exr], check=True)
+        return dumped_pixels(exr)
 
 
 def level(value):
