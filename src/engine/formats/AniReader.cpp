@@ -17,11 +17,6 @@ constexpr std::size_t kHeaderChunkSize = 36;
 constexpr std::size_t kStepSize = 4;
 constexpr TColor32 kOpaqueBlack = 0xFF000000;
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected ANI image format.");
-}
-
 bool IsId(std::span<const std::uint8_t> id, std::string_view expected)
 {
     return std::equal(id.begin(), id.end(), expected.begin(), expected.end());
@@ -36,7 +31,7 @@ struct TChunk {
 void RequireSize(const TChunk& chunk, std::size_t size)
 {
     if (chunk.Data.size() < size)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
 }
 
 // Chunk ids every cursor uses, for finding the next chunk after a mis-sized one.
@@ -133,7 +128,7 @@ std::span<const std::uint8_t> RiffBody(std::span<const std::uint8_t> file)
     const auto riff = reader.Bytes(kIdSize);
     const std::uint32_t size = reader.U32LE();
     if (!IsId(riff, "RIFF") || size < kIdSize || !IsId(reader.Bytes(kIdSize), "ACON"))
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return reader.Bytes(size - kIdSize);
 }
 
@@ -142,7 +137,7 @@ std::span<const std::uint8_t> FirstFrame(const TAnimation& animation)
 {
     const std::size_t index = animation.FirstStep.value_or(0);
     if (!animation.HasHeader || index >= animation.Frames.size())
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return animation.Frames[index];
 }
 

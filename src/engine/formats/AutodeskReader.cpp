@@ -27,11 +27,6 @@ constexpr std::size_t kPaletteSize = 3 * kPalette256Colors;
 constexpr std::uint8_t kVgaLevelMask = 0x3F;
 constexpr unsigned kVgaLevelMax = 63;
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected CEL/PIC image format.");
-}
-
 struct TAutodeskHeader {
     std::uint16_t Width = 0;
     std::uint16_t Height = 0;
@@ -44,7 +39,7 @@ struct TAutodeskHeader {
 void Validate(const TAutodeskHeader& header)
 {
     if (header.Width == 0 || header.Height == 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if (header.PixelBits != kPixelBits)
         throw EImageError("Invalid color format in CEL/PIC file.");
     if (header.Compression != 0)
@@ -60,8 +55,8 @@ TPalette256 ReadPalette(std::span<const std::uint8_t> triples, bool vgaLevels)
     TPalette256 palette;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const auto rgb = triples.subspan(3 * i, 3);
-        palette[i] = vgaLevels ? Color32(VgaLevel(rgb[0]), VgaLevel(rgb[1]), VgaLevel(rgb[2]))
-                               : Color32(rgb[0], rgb[1], rgb[2]);
+        palette[i] =
+            vgaLevels ? Color32(VgaLevel(rgb[0]), VgaLevel(rgb[1]), VgaLevel(rgb[2])) : Color32(rgb[0], rgb[1], rgb[2]);
     }
     return palette;
 }
@@ -113,20 +108,20 @@ TDecodedPicture ReadAnimatorPro(TByteReader& reader)
         const std::uint32_t size = reader.U32LE();
         const std::uint16_t type = reader.U16LE();
         if (size < kChunkHeaderSize || reader.Position() + (size - kChunkHeaderSize) > fileSize)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         const auto body = reader.Bytes(size - kChunkHeaderSize);
         if (type == kPaletteChunk) {
             if (body.size() < 2 + kPaletteSize)
-                ThrowInvalidFormat();
+                ThrowInvalidFormat(kFormatName);
             palette = ReadPalette(body.subspan(2), false);  // after a version word
         } else if (type == kBytePixelsChunk) {
             if (body.size() < header.PixelCount())
-                ThrowInvalidFormat();
+                ThrowInvalidFormat(kFormatName);
             pixels = body;
         }
     }
     if (!pixels)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return Paint(header, palette, *pixels);
 }
 
@@ -140,7 +135,7 @@ TDecodedPicture ReadAutodesk(std::span<const std::uint8_t> file)
     const bool animatorPro = reader.U16LE() == kAnimatorProMagic;
     reader.Seek(0);
     if (!animatorPro && reader.U16LE() != kAnimatorMagic)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     reader.Seek(0);
     return animatorPro ? ReadAnimatorPro(reader) : ReadAnimator(reader);
 }

@@ -115,11 +115,6 @@ void ReadDimensions(TByteReader& reader, bool core, TBmpHeader& header)
     header.Height = header.TopDown ? -height : height;
 }
 
-std::uint32_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return bytes[offset] | (std::uint32_t{bytes[offset + 1]} << 8);
-}
-
 std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
     return U16At(bytes, offset) | (U16At(bytes, offset + 2) << 16);

@@ -10,6 +10,18 @@
 
 namespace licytex {
 
+// The refusal of a file whose layout its reader does not take.
+[[noreturn]] inline void ThrowInvalidFormat(std::string_view formatName)
+{
+    throw EImageError("Cannot load image. Invalid or unexpected " + std::string(formatName) + " image format.");
+}
+
+// The little-endian 16-bit value at offset, which the caller has checked lies within bytes.
+inline std::uint32_t U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    return bytes[offset] | std::uint32_t{bytes[offset + 1]} << 8;
+}
+
 // Bounds-checked reading of a file held in memory. Reading past the end fails with
 // "Stream read error in %s file." naming the format.
 class TByteReader {

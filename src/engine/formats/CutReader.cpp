@@ -30,16 +30,6 @@ constexpr std::size_t kSubtypeOffset = 7;
 constexpr std::size_t kMaxIndexOffset = 0x0C;
 constexpr std::size_t kMaxLevelsOffset = 0x0E;
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected CUT image format.");
-}
-
-unsigned U16At(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    return unsigned(bytes[offset]) | unsigned(bytes[offset + 1]) << 8;
-}
-
 bool IsDeviceIndependentPalette(std::span<const std::uint8_t> file)
 {
     return file.size() >= kPaletteHeaderSize && file[0] == 'A' && file[1] == 'H' &&
@@ -69,8 +59,8 @@ std::optional<TPalette256> ReadPaletteFile(std::span<const std::uint8_t> file)
             return std::nullopt;
         std::uint8_t levels[3];
         for (std::size_t channel = 0; channel < 3; ++channel)
-            levels[channel] = ScaledLevel(std::min(U16At(file, position + 2 * channel), maxLevels[channel]),
-                                          maxLevels[channel]);
+            levels[channel] =
+                ScaledLevel(std::min(U16At(file, position + 2 * channel), maxLevels[channel]), maxLevels[channel]);
         palette[i] = Color32(levels[0], levels[1], levels[2]);
         position += kPaletteEntrySize;
     }
@@ -101,7 +91,7 @@ void DecodeLine(TByteReader& reader, std::vector<std::uint8_t>& line)
         x += kept;
     }
     if (x < line.size())
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
 }
 
 }  // namespace
@@ -113,7 +103,7 @@ TDecodedPicture ReadCut(std::span<const std::uint8_t> file, std::optional<std::s
     const std::uint16_t height = reader.U16LE();
     reader.Skip(2);  // reserved
     if (width == 0 || height == 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     TBitmap32::CheckSize(width, height);
     if (MinimumDataSize(width, height) > reader.Remaining())
         reader.ThrowReadError();

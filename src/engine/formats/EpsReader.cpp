@@ -14,8 +14,6 @@ constexpr std::array<std::uint8_t, 4> kDosEpsMagic = {0xC5, 0xD0, 0xD3, 0xC6};
 // Magic, three offset and length pairs (PostScript, WMF preview, TIFF preview), checksum.
 constexpr std::size_t kDosEpsHeaderSize = 30;
 
-[[noreturn]] void ThrowInvalidEps() { throw EImageError("Cannot load image. Invalid or unexpected EPS image format."); }
-
 struct TSection {
     std::uint32_t Offset = 0;
     std::uint32_t Length = 0;
@@ -45,7 +43,7 @@ TSection ReadSection(TByteReader& reader)
 TDosEpsHeader ReadHeader(std::span<const std::uint8_t> file)
 {
     if (file.size() < kDosEpsHeaderSize || !std::equal(kDosEpsMagic.begin(), kDosEpsMagic.end(), file.begin()))
-        ThrowInvalidEps();
+        ThrowInvalidFormat(kFormatName);
     TByteReader reader(file, kFormatName);
     reader.Skip(kDosEpsMagic.size());
     TDosEpsHeader header;
@@ -58,10 +56,10 @@ TDosEpsHeader ReadHeader(std::span<const std::uint8_t> file)
 void ValidateHeader(const TDosEpsHeader& header, std::size_t fileSize)
 {
     if (!header.TiffPreview.Present())
-        ThrowInvalidEps();
+        ThrowInvalidFormat(kFormatName);
     for (const TSection& section : {header.PostScript, header.WmfPreview, header.TiffPreview})
         if (section.Present() && !section.InsideFile(fileSize))
-            ThrowInvalidEps();
+            ThrowInvalidFormat(kFormatName);
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ constexpr std::size_t kBmpFileHeaderSize = 14;
 
 constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-[[noreturn]] void ThrowInvalidFormat(std::string_view formatName)
-{
-    throw EImageError("Cannot load image. Invalid or unexpected " + std::string(formatName) + " image format.");
-}
-
 [[noreturn]] void ThrowInvalidColorFormat(std::string_view formatName)
 {
     throw EImageError("Invalid color format in " + std::string(formatName) + " file.");

@@ -103,7 +103,7 @@ TDecodedPicture ReadPcd(std::span<const std::uint8_t> file)
     reader.Seek(kSignatureOffset);
     const auto signature = reader.Bytes(kSignature.size());
     if (!std::equal(signature.begin(), signature.end(), kSignature.begin()))
-        throw EImageError("Cannot load image. Invalid or unexpected PCD image format.");
+        ThrowInvalidFormat(kFormatName);
     reader.Seek(kOrientationOffset);
     const std::uint8_t orientation = reader.U8();
     reader.Seek(kBaseOffset);

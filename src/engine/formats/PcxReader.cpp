@@ -24,11 +24,6 @@ constexpr std::size_t kVgaPaletteSize = 1 + 3 * kVgaColors;  // the marker, then
 
 constexpr std::uint8_t kRunCountMask = 0x3F;
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected PCX image format.");
-}
-
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in PCX file."); }
 
 struct TPcxHeader {
@@ -67,11 +62,11 @@ void Validate(const TPcxHeader& header)
 {
     if (header.Manufacturer != kManufacturer || !IsKnownVersion(header.Version) ||
         header.Encoding > kRunLengthEncoding || header.XMax < header.XMin || header.YMax < header.YMin)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if (!IsSupportedLayout(header.BitsPerPixel, header.Planes))
         ThrowInvalidColorFormat();
     if (std::size_t(header.BytesPerLine) * 8 < std::size_t(header.Width()) * header.BitsPerPixel)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
 }
 
 TPcxHeader ReadHeader(TByteReader& reader)

@@ -36,11 +36,6 @@ struct TPnmHeader {
     std::uint32_t MaxValue;
 };
 
-[[noreturn]] void ThrowInvalidFormat(std::string_view name)
-{
-    throw EImageError("Cannot load image. Invalid or unexpected " + std::string(name) + " image format.");
-}
-
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 

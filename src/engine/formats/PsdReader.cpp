@@ -24,11 +24,6 @@ constexpr std::size_t kPaletteSize = 768;  // 256 reds, then 256 greens, then 25
 
 constexpr std::size_t kMaxUsedChannels = 5;  // four inks and an alpha
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected PSD image format.");
-}
-
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in PSD file."); }
 
 struct TPsdHeader {
@@ -57,7 +52,7 @@ void Validate(const TPsdHeader& header)
 {
     if (header.Signature != kSignature || header.Version != kVersion || header.Channels == 0 ||
         header.Channels > kMaxChannels || header.Width == 0 || header.Height == 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     const bool depthFitsMode = header.Mode == kBitmapMode ? header.Depth == 1 : header.Depth == 8 || header.Depth == 16;
     if (!IsKnownMode(header.Mode) || !depthFitsMode || header.Channels < header.ColorChannels())
         ThrowInvalidColorFormat();
@@ -90,7 +85,7 @@ TPalette ReadColorModeData(TByteReader& reader, const TPsdHeader& header)
         return palette;
     }
     if (length != kPaletteSize)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     const auto planes = reader.Bytes(kPaletteSize);
     for (std::size_t i = 0; i < palette.size(); ++i)
         palette[i] = Color32(planes[i], planes[256 + i], planes[512 + i]);
@@ -110,7 +105,7 @@ void UnpackRow(std::span<const std::uint8_t> packed, std::span<std::uint8_t> row
             continue;
         const std::size_t length = count >= 0 ? std::size_t(count) + 1 : std::size_t(1 - count);
         if (length > row.size() - x)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         if (count >= 0)
             std::ranges::copy(reader.Bytes(length), row.begin() + std::ptrdiff_t(x));
         else
@@ -132,7 +127,7 @@ public:
         if (compression == kZip || compression == kZipWithPrediction)
             throw EImageError("Cannot load image. The compression scheme is not supported for PSD files.");
         if (compression != kRawData && compression != kPackBits)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         const std::uint64_t usedRows = std::uint64_t(header.UsedChannels()) * height_;
         if (compression == kPackBits)
             ReadRowTable(reader, std::uint64_t(header.Channels) * height_, usedRows);

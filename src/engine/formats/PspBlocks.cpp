@@ -26,7 +26,7 @@ std::vector<std::uint8_t> ExpandRunLength(std::span<const std::uint8_t> packed, 
         const unsigned count = reader.U8();
         const std::size_t length = count > kRunFlag ? count - kRunFlag : count;
         if (length > expected - out.size())
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         if (count > kRunFlag)
             out.insert(out.end(), length, reader.U8());
         else
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed, std:
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     stream.next_in = const_cast<Bytef*>(compressed.data());
     stream.avail_in = uInt(compressed.size());
     std::vector<std::uint8_t> out;
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed, std:
     }
     inflateEnd(&stream);
     if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return out;
 }
 
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> Unpack(std::span<const std::uint8_t> stored, const TPi
     const std::size_t width = std::size_t(format.Width), height = std::size_t(format.Height);
     const std::size_t rowStride = stored.size() / height;
     if (rowStride < format.RowBytes() || rowStride * height != stored.size())
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     const unsigned bits = format.SampleBits();
     const unsigned mask = (1u << bits) - 1;
     std::vector<std::uint8_t> samples(width * height);
@@ -142,12 +142,10 @@ std::optional<std::vector<TColor32>> ComposePixels(const std::vector<TPlane>& pl
 
 }  // namespace
 
-void ThrowInvalidFormat() { throw EImageError("Cannot load image. Invalid or unexpected PSP image format."); }
-
 TBlock TBlockReader::NextBlock()
 {
     if (reader_.U32LE() != kBlockMagic)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     TBlock block;
     block.Id = reader_.U16LE();
     if (version_ == kFirstBlockVersion)
@@ -162,18 +160,18 @@ std::span<const std::uint8_t> TBlockReader::NextChunk()
         return reader_.Bytes(firstChunkLength_);
     const std::uint32_t length = reader_.U32LE();
     if (length < 4)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return reader_.Bytes(length - 4);
 }
 
 void ValidateFormat(const TPixelFormat& format)
 {
     if (format.Width <= 0 || format.Height <= 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if (format.BitDepth != 1 && format.BitDepth != 4 && format.BitDepth != 8 && format.BitDepth != 24)
         throw EImageError("Invalid color format in PSP file.");
     if (format.Compression > kLz77)  // JPEG is only for composites, which are then skipped
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
 }
 
 TBestRatio BestRatio(std::uint16_t compression)
@@ -194,7 +192,7 @@ TPalette ReadPalette(TBlockReader& body)
     TByteReader chunk(body.NextChunk(), kFormatName);
     const std::uint32_t count = chunk.U32LE();
     if (count > kMaxPaletteEntries)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     TByteReader entries(body.Bytes(count * 4), kFormatName);
     TPalette palette;
     for (std::uint32_t i = 0; i < count; ++i) {

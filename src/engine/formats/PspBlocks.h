@@ -30,8 +30,6 @@ enum TBlockId : std::uint16_t {
 
 enum TCompression : std::uint16_t { kUncompressed = 0, kRunLength = 1, kLz77 = 2, kJpeg = 3 };
 
-[[noreturn]] void ThrowInvalidFormat();
-
 // What the pixels of the main picture, a composite or a layer are stored as.
 struct TPixelFormat {
     std::int32_t Width = 0;

@@ -50,12 +50,12 @@ std::uint16_t ReadFileHeader(std::span<const std::uint8_t> file)
     TByteReader reader(file, kFormatName);
     const auto signature = reader.Bytes(kSignature.size());
     if (!std::ranges::equal(signature, kSignature, [](std::uint8_t a, char b) { return a == std::uint8_t(b); }))
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     reader.Seek(kFileHeaderSize - 4);
     const std::uint16_t major = reader.U16LE();
     reader.U16LE();  // minor version
     if (major < kFirstBlockVersion)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return major;
 }
 
@@ -67,7 +67,7 @@ TImageBlocks ReadImageBlocks(std::span<const std::uint8_t> file)
     TBlockReader blocks(file.subspan(kFileHeaderSize), version);
     const TBlock attributes = blocks.NextBlock();
     if (attributes.Id != kImageAttributesBlock)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     image.Format = ReadImageAttributes(TBlockReader(attributes, version).NextChunk());
     while (!blocks.AtEnd()) {
         const TBlock block = blocks.NextBlock();
@@ -126,7 +126,7 @@ std::optional<std::vector<TColor32>> ReadFullComposite(const TBlock& bank, const
         blockBody.NextChunk();  // bitmap and channel counts
         auto pixels = ReadBitmaps(blockBody, attributes->Format, image.Palette);
         if (!pixels)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         return pixels;
     }
     return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<TLayer> ReadLayer(const TBlock& block, const TImageBlocks& image)
         body.NextChunk();  // bitmap and channel counts
     const std::int64_t width = std::int64_t(saved.Right) - saved.Left, height = std::int64_t(saved.Bottom) - saved.Top;
     if (width < 0 || height < 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if (!visible || width == 0 || height == 0)
         return std::nullopt;
     CheckPictureSize(width, height, block.Body.size());
@@ -258,7 +258,7 @@ TDecodedPicture ReadPsp(std::span<const std::uint8_t> file)
         std::ranges::copy(*composite, decoded.Image.Bits());
     } else {
         if (!image.LayerBank)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         // Layers may leave the canvas bare, but only as much of it as one channel could have been coded in.
         const std::uint64_t canvasBytes = std::uint64_t(image.Format.RowBytes()) * std::uint64_t(image.Format.Height);
         CheckClaim(canvasBytes, file.size(), BestRatio(image.Format.Compression));

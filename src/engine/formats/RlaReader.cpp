@@ -35,11 +35,6 @@ constexpr int kMaxMatteChannels = 1;
 // A run packet, a count and one byte, repeats it at most 128 times.
 constexpr TBestRatio kRunLengthBest{128, 2};
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected RLA image format.");
-}
-
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in RLA file."); }
 
 int BytesPerSample(int bits) { return (bits + 7) / 8; }
@@ -95,7 +90,7 @@ bool IsSupported(TChannelFormat format)
 void Validate(const TRlaHeader& header)
 {
     if (header.Width() <= 0 || header.Height() <= 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if (header.ColorChannels != kColorChannels || header.MatteChannels < 0 ||
         header.MatteChannels > kMaxMatteChannels || !IsSupported(header.Color) ||
         (header.MatteChannels > 0 && !IsSupported(header.Matte)))
@@ -140,7 +135,7 @@ void DecodeRunLength(std::span<const std::uint8_t> encoded, std::span<std::uint8
         const auto count = std::int8_t(reader.U8());
         const std::size_t length = count >= 0 ? std::size_t(count) + 1 : std::size_t(-count);
         if (length > bytes.size() - filled)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         if (count >= 0) {
             std::fill_n(bytes.begin() + std::ptrdiff_t(filled), length, reader.U8());
         } else {
@@ -228,7 +223,7 @@ private:
     void ReadFloats(std::span<const std::uint8_t> stored, std::span<double> values)
     {
         if (stored.size() != width_ * sizeof(float))
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         TByteReader floats(stored, kFormatName);
         for (double& value : values)
             value = Clamped(std::bit_cast<float>(floats.U32LE()));

@@ -23,11 +23,6 @@ constexpr unsigned kPacketCountMask = 0x7F;
 // A run packet, a count and one sample, repeats it at most 127 times: 127 bytes from 2, or 254 from 4 when 16-bit.
 constexpr TBestRatio kRunLengthBest{kPacketCountMask, 2};
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected SGI image format.");
-}
-
 [[noreturn]] void ThrowInvalidColorFormat() { throw EImageError("Invalid color format in SGI file."); }
 
 struct TSgiHeader {
@@ -56,7 +51,7 @@ void Validate(const TSgiHeader& header)
 {
     if (header.Magic != kMagic || header.Storage > kRunLengthStorage || header.Dimension < 1 || header.Dimension > 3 ||
         header.Width() == 0 || header.Height() == 0)
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     if ((header.BytesPerSample != 1 && header.BytesPerSample != 2) || header.Channels() == 0 ||
         header.Channels() > kMaxChannels || header.Colormap != kNormalPixels)
         ThrowInvalidColorFormat();
@@ -96,7 +91,7 @@ void DecodeRunLengthLine(std::span<const std::uint8_t> encoded, std::size_t byte
         if (count == 0)
             return;
         if (count > samples.size() - x)
-            ThrowInvalidFormat();
+            ThrowInvalidFormat(kFormatName);
         const bool literal = (code & kLiteralFlag) != 0;
         const std::uint8_t repeated = literal ? 0 : ReadSample(reader, bytesPerSample);
         for (std::size_t i = 0; i < count; ++i)

@@ -31,11 +31,6 @@ constexpr std::uint16_t kWrittenMapLength = 256;
 constexpr std::uint8_t kWrittenMapEntryBits = 24;
 constexpr std::uint8_t kWrittenBitCount = 32;
 
-[[noreturn]] void ThrowInvalidFormat()
-{
-    throw EImageError("Cannot load image. Invalid or unexpected TGA image format.");
-}
-
 struct TTgaHeader {
     std::uint8_t IdLength = 0;
     std::uint8_t ColorMapType = 0;
@@ -86,7 +81,7 @@ TTgaHeader ReadHeader(TByteReader& reader)
     header.PixelBits = reader.U8();
     header.Descriptor = reader.U8();
     if (!IsSupported(header))
-        ThrowInvalidFormat();
+        ThrowInvalidFormat(kFormatName);
     return header;
 }
 
