@@ -1,7 +1,7 @@
 // The Lanczos resampler on a 24-megapixel source, at sizes the shrinking job goes through.
 //   build/bench/resampler-bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 
-#include "engine/Lanczos.h"
+#include "engine/resample/Lanczos.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // One reader under libFuzzer: any input must decode or fail with the program's own error.
 // The build compiles this file once per reader, naming it in LICYTEX_FUZZ_READER.
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/Codecs.h"
 
 #include <cstddef>

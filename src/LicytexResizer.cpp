@@ -1,5 +1,5 @@
-#include "engine/TemporaryFiles.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/TemporaryFiles.h"
 #include "shell/FormMain.h"
 #include "shell/QtDialogs.h"
 #include "shell/Theme.h"

@@ -2,8 +2,8 @@
 
 #include "batch/FileKey.h"
 #include "batch/PrintableText.h"
-#include "engine/FileIO.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
+#include "engine/io/FileIO.h"
 
 namespace licytex {
 

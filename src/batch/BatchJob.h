@@ -2,8 +2,8 @@
 
 #include "batch/Budgets.h"
 #include "batch/TargetName.h"
-#include "engine/Color32.h"
-#include "engine/ImageProcessor.h"
+#include "engine/core/Color32.h"
+#include "engine/job/ImageProcessor.h"
 
 #include <cstdint>
 #include <optional>

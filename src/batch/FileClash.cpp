@@ -2,7 +2,7 @@
 
 #include "batch/FileKey.h"
 #include "batch/PrintableText.h"
-#include "engine/FileIO.h"
+#include "engine/io/FileIO.h"
 
 #include <algorithm>
 #include <optional>

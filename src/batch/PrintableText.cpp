@@ -1,6 +1,6 @@
 #include "batch/PrintableText.h"
 
-#include "engine/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace licytex {
 namespace {

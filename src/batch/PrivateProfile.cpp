@@ -1,8 +1,8 @@
 #include "batch/PrivateProfile.h"
 
-#include "engine/AsciiCase.h"
-#include "engine/FileIO.h"
-#include "engine/ImageError.h"
+#include "engine/core/AsciiCase.h"
+#include "engine/core/ImageError.h"
+#include "engine/io/FileIO.h"
 
 #include <algorithm>
 #include <charconv>

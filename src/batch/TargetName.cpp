@@ -1,8 +1,8 @@
 #include "batch/TargetName.h"
 
 #include "batch/PrintableText.h"
-#include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "batch/StoredSettings.h"
-#include "engine/AsciiCase.h"
+#include "engine/core/AsciiCase.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <algorithm>

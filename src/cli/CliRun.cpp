@@ -3,8 +3,8 @@
 #include "batch/FileKey.h"
 #include "cli/MemoryBudget.h"
 #include "cli/PictureJson.h"
-#include "engine/FileIO.h"
-#include "engine/TemporaryFiles.h"
+#include "engine/io/FileIO.h"
+#include "engine/io/TemporaryFiles.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "cli/MemoryBudget.h"
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RasterGate.h"
+#include "engine/core/RasterGate.h"
 
 #include <condition_variable>
 #include <cstdint>

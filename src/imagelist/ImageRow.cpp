@@ -1,6 +1,6 @@
 #include "imagelist/ImageRow.h"
 
-#include "engine/FileIO.h"
+#include "engine/io/FileIO.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "imagelist/PreviewCaption.h"
 
-#include "engine/Rounding.h"
+#include "engine/core/Rounding.h"
 #include "engine/formats/FileFormatList.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Bitmap32.h"
-#include "engine/TextRenderer.h"
-#include "engine/Watermark.h"
+#include "engine/core/Bitmap32.h"
+#include "engine/job/Watermark.h"
+#include "engine/text/TextRenderer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 #include "imagelist/RotatePicture.h"
 
-#include "engine/FileIO.h"
-#include "engine/ImageError.h"
-#include "engine/QuarterTurn.h"
+#include "engine/core/ImageError.h"
+#include "engine/core/QuarterTurn.h"
 #include "engine/formats/FileFormatList.h"
 #include "engine/formats/Jpeg.h"
 #include "engine/formats/LosslessJpeg.h"
+#include "engine/io/FileIO.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "shell/ColorList.h"
 
-#include "engine/SystemColors.h"
+#include "engine/core/SystemColors.h"
 #include "shell/Dialogs.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shell/ConversionRun.h"
 
-#include "engine/ImageProcessor.h"
+#include "engine/job/ImageProcessor.h"
 #include "shell/ResultStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,6 +1,6 @@
 #include "shell/FormMain.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "shell/ConfigurationPage.h"
 #include "shell/ConversionRun.h"
 #include "shell/PreviewLoader.h"

@@ -1,6 +1,6 @@
 #include "shell/ImagePage.h"
 
-#include "shell/ToolStrip.h"
+#include "shell/widgets/ToolStrip.h"
 #include "ui_FormMain.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "shell/PicturePreviewDialog.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/FileFormatList.h"
 #include "engine/formats/Jpeg.h"
 

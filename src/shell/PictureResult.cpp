@@ -1,7 +1,8 @@
 #include "shell/PictureResult.h"
 
-#include "engine/ImageProcessor.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/job/ImageProcessor.h"
+#include "engine/job/SizeRules.h"
 #include "imagelist/ImageRow.h"
 
 #include <algorithm>

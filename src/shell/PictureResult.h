@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/BatchJob.h"
-#include "engine/FileIO.h"
+#include "engine/io/FileIO.h"
 
 #include <cstddef>
 #include <cstdint>

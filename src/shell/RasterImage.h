@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 
 #include <QImage>
 

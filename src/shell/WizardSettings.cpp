@@ -2,8 +2,8 @@
 
 #include "shell/ColorList.h"
 #include "shell/ConfigurationPage.h"
-#include "shell/FontList.h"
-#include "shell/SpinBox.h"
+#include "shell/widgets/FontList.h"
+#include "shell/widgets/SpinBox.h"
 #include "ui_ConfigurationPage.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // no file that existed before is changed or left half-written.
 #include "batch/BatchJob.h"
 
-#include "engine/FileIO.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
+#include "engine/io/FileIO.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"

@@ -1,6 +1,6 @@
 #include "batch/BatchJob.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "batch/PrivateProfile.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "support/StrangeSettingsFiles.h"
 #include "support/TempDir.h"
 

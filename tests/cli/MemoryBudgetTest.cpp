@@ -1,6 +1,6 @@
 #include "cli/MemoryBudget.h"
-#include "engine/Bitmap32.h"
-#include "engine/SizeRules.h"
+#include "engine/core/Bitmap32.h"
+#include "engine/job/SizeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "batch/TargetName.h"
 #include "cli/MemoryBudget.h"
-#include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 #include "support/CodecTesting.h"
 #include "support/ExternalTool.h"
 #include "support/TempDir.h"

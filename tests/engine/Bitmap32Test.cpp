@@ -1,4 +1,4 @@
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>

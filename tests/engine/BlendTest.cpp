@@ -1,5 +1,5 @@
-#include "engine/Blend.h"
-#include "engine/SystemColors.h"
+#include "engine/core/Blend.h"
+#include "engine/core/SystemColors.h"
 
 #include <gtest/gtest.h>
 

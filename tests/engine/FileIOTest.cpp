@@ -1,5 +1,5 @@
-#include "engine/FileIO.h"
-#include "engine/ImageError.h"
+#include "engine/io/FileIO.h"
+#include "engine/core/ImageError.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

@@ -5,14 +5,14 @@
 // follows from the picture's size it encodes only the round that fits. Its files must not differ by
 // a byte.
 
-#include "engine/Blend.h"
-#include "engine/ImageError.h"
-#include "engine/ImageProcessor.h"
-#include "engine/SizeRules.h"
-#include "engine/SystemColors.h"
-#include "engine/TextRenderer.h"
-#include "engine/Watermark.h"
+#include "engine/core/Blend.h"
+#include "engine/core/ImageError.h"
+#include "engine/core/SystemColors.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/job/ImageProcessor.h"
+#include "engine/job/SizeRules.h"
+#include "engine/job/Watermark.h"
+#include "engine/text/TextRenderer.h"
 #include "support/CodecTesting.h"
 #include "support/ImageMagick.h"
 #include "support/ReferenceLanczos.h"

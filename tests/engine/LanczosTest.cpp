@@ -1,5 +1,5 @@
-#include "engine/Lanczos.h"
-#include "engine/LanczosTaps.h"
+#include "engine/resample/Lanczos.h"
+#include "engine/resample/LanczosTaps.h"
 #include "support/CodecTesting.h"
 #include "support/ReferenceLanczos.h"
 #include "support/TestData.h"

@@ -1,4 +1,4 @@
-#include "engine/Orientation.h"
+#include "engine/core/Orientation.h"
 
 #include "support/TestData.h"
 

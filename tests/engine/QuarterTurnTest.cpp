@@ -1,4 +1,4 @@
-#include "engine/QuarterTurn.h"
+#include "engine/core/QuarterTurn.h"
 
 #include "support/TestData.h"
 

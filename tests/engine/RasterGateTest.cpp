@@ -1,5 +1,5 @@
-#include "engine/RasterGate.h"
-#include "engine/ImageProcessor.h"
+#include "engine/core/RasterGate.h"
+#include "engine/job/ImageProcessor.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"

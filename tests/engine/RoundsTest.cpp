@@ -1,5 +1,5 @@
-#include "engine/Rounds.h"
-#include "engine/ImageError.h"
+#include "engine/job/Rounds.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"

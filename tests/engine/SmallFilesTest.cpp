@@ -1,8 +1,8 @@
 // Files of at most 100 kB whose codings legitimately unpack them into gigabytes (tests/data/small-files, written by
 // its make_fixtures.py): as the picture of a job and as its logo, each is refused as too large, and the job takes at
 // most 300 MB on the way.
-#include "engine/ImageError.h"
-#include "engine/ImageProcessor.h"
+#include "engine/core/ImageError.h"
+#include "engine/job/ImageProcessor.h"
 #include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"

@@ -1,5 +1,5 @@
-#include "engine/TemporaryFiles.h"
-#include "engine/FileIO.h"
+#include "engine/io/TemporaryFiles.h"
+#include "engine/io/FileIO.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/TextRenderer.h"
-#include "engine/ImageError.h"
+#include "engine/text/TextRenderer.h"
+#include "engine/core/ImageError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "imagelist/PreviewCaption.h"
 
-#include "engine/ImageError.h"
-#include "engine/QuarterTurn.h"
+#include "engine/core/ImageError.h"
+#include "engine/core/QuarterTurn.h"
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/OrientedJpeg.h"

@@ -1,7 +1,7 @@
 #include "imagelist/RotatePicture.h"
 
-#include "engine/ImageError.h"
-#include "engine/QuarterTurn.h"
+#include "engine/core/ImageError.h"
+#include "engine/core/QuarterTurn.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/ExifOrientation.h"
 #include "engine/formats/FileFormatList.h"

@@ -1,8 +1,8 @@
 #include "shell/ConfigurationPage.h"
 #include "engine/formats/FileFormatList.h"
 #include "shell/ColorList.h"
-#include "shell/FontList.h"
-#include "shell/SpinBox.h"
+#include "shell/widgets/FontList.h"
+#include "shell/widgets/SpinBox.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "batch/TargetName.h"
-#include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 #include "shell/FittedImageView.h"
 #include "shell/WindowFixture.h"
 #include "support/CodecTesting.h"

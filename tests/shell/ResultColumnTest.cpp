@@ -1,6 +1,6 @@
 #include "batch/TargetName.h"
-#include "engine/FileIO.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 #include "shell/ConfigurationPage.h"
 #include "shell/PictureResult.h"
 #include "shell/ResultStore.h"

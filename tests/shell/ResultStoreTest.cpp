@@ -1,6 +1,6 @@
 #include "shell/ResultStore.h"
 #include "batch/TargetName.h"
-#include "engine/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "shell/ConversionRun.h"
 #include "support/CodecTesting.h"
 #include "support/TempDir.h"

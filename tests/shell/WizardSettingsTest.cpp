@@ -1,9 +1,9 @@
 #include "shell/WizardSettings.h"
 #include "shell/ColorList.h"
 #include "shell/ConfigurationPage.h"
-#include "shell/FontList.h"
 #include "shell/ScriptedDialogs.h"
-#include "shell/SpinBox.h"
+#include "shell/widgets/FontList.h"
+#include "shell/widgets/SpinBox.h"
 #include "support/StrangeSettingsFiles.h"
 #include "ui_ConfigurationPage.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ConfigurationPage.h"
 #include "shell/FittedImageView.h"
-#include "shell/GradientHeader.h"
 #include "shell/WindowFixture.h"
+#include "shell/widgets/GradientHeader.h"
 
 #include <QComboBox>
 #include <QGroupBox>

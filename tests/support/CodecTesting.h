@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/FileFormatList.h"
 #include "engine/formats/Graphic.h"
 #include "engine/formats/RasterConversion.h"

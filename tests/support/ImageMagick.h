@@ -2,7 +2,7 @@
 
 // Writers' files read back by ImageMagick, a decoder independent of ours, and pictures to try them on.
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/Graphic.h"
 #include "support/ExternalTool.h"
 #include "support/Netpbm.h"

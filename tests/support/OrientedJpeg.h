@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/FileIO.h"
 #include "engine/formats/Codecs.h"
+#include "engine/io/FileIO.h"
 #include "support/ExternalTool.h"
 #include "support/TestData.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Bitmap32.h"
-#include "engine/FileIO.h"
+#include "engine/core/Bitmap32.h"
+#include "engine/io/FileIO.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 
 #include <cstddef>
 #include <cstdint>

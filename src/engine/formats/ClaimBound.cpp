@@ -1,6 +1,6 @@
 #include "engine/formats/ClaimBound.h"
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/Codecs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Orientation.h"
+#include "engine/core/Orientation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/formats/FileFormatList.h"
 
-#include "engine/AsciiCase.h"
-#include "engine/ImageError.h"
+#include "engine/core/AsciiCase.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/Jpeg.h"
 #include "engine/formats/RasterConversion.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Bitmap32.h"
-#include "engine/SizeRules.h"
+#include "engine/core/Bitmap32.h"
+#include "engine/core/Size.h"
 #include "engine/formats/Graphic.h"
 
 #include <map>

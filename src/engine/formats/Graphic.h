@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Bitmap32.h"
-#include "engine/FileIO.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/RowEncoder.h"
+#include "engine/io/FileIO.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/formats/IconImage.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/ClaimBound.h"

@@ -3,7 +3,7 @@
 // Icon and cursor images (ICO and CUR files, and the frames of animated cursors), drawn the way
 // Windows draws an icon.
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 
 #include <cstdint>
 #include <span>

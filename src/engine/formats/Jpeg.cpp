@@ -1,5 +1,5 @@
 #include "engine/formats/Jpeg.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/ClaimBound.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/ExifOrientation.h"

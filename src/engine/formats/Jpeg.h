@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Color32.h"
-#include "engine/FileIO.h"
-#include "engine/SizeRules.h"
+#include "engine/core/Color32.h"
+#include "engine/core/Size.h"
 #include "engine/formats/Graphic.h"
+#include "engine/io/FileIO.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // CIE Lab colours brought to sRGB, for the readers of files that store Lab.
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 
 namespace licytex {
 

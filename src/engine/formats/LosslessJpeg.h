@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/FileIO.h"
-#include "engine/Orientation.h"
+#include "engine/core/Orientation.h"
+#include "engine/io/FileIO.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 // The 256-colour palettes of the indexed formats that keep their colours in a table of their own.
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "engine/ImageError.h"
-#include "engine/Orientation.h"
+#include "engine/core/ImageError.h"
+#include "engine/core/Orientation.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/Codecs.h"
 

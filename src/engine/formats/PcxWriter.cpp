@@ -1,4 +1,4 @@
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/EncodingWriter.h"

@@ -2,7 +2,7 @@
 
 // The block structure of Paint Shop Pro files (versions 3 and later) and the bitmaps stored in its blocks.
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 #include "engine/formats/ByteReader.h"
 #include "engine/formats/ClaimBound.h"
 

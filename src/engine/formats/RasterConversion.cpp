@@ -1,6 +1,6 @@
 #include "engine/formats/RasterConversion.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 
 #include <utility>
 

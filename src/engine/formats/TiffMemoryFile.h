@@ -2,7 +2,7 @@
 
 // libtiff's I/O for the TIFF reader and writer: a file held in memory, never mapped.
 
-#include "engine/FileIO.h"
+#include "engine/io/FileIO.h"
 
 #include <cstdint>
 #include <span>

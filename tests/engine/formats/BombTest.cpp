@@ -2,9 +2,9 @@
 // large (100000 × 100000, or the largest size the format can state) is refused with the allocation
 // message before any pixel memory is taken. Photo CD pictures have a fixed size and need no such test.
 // So is a small file claiming a picture within the size limit that its bytes cannot produce.
-#include "engine/FileIO.h"
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 #include "support/CodecTesting.h"
 #include "support/FixtureChecks.h"
 #include "support/PeakMemory.h"

@@ -1,5 +1,5 @@
 #include "engine/formats/ClaimBound.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // HEIC and AVIF pictures, both read through libheif: compared with the command-line decoders of libheif and libavif.
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/ExternalTool.h"

@@ -1,4 +1,4 @@
-#include "engine/QuarterTurn.h"
+#include "engine/core/QuarterTurn.h"
 #include "engine/formats/Codecs.h"
 #include "support/CodecTesting.h"
 #include "support/ImageMagick.h"
@@ -122,10 +122,8 @@ TEST(PcdReader, TurnsThePictureUpright)
         std::uint8_t Orientation;
         TBitmap32 Expected;
     } cases[] = {
-        {1, TurnedLeft(upright)},
-        {2, TurnedLeft(TurnedLeft(upright))},
-        {3, TurnedRight(upright)},
-        {0xFC, upright},  // only the low two bits count
+        {1, TurnedLeft(upright)},    {2, TurnedLeft(TurnedLeft(upright))},
+        {3, TurnedRight(upright)},   {0xFC, upright},  // only the low two bits count
         {0xFD, TurnedLeft(upright)},
     };
     for (const auto& c : cases)

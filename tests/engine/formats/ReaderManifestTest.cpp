@@ -1,5 +1,5 @@
 #include "support/ReaderManifest.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/FileFormatList.h"
 #include "engine/formats/RasterConversion.h"
 #include "support/CodecTesting.h"

@@ -3,7 +3,7 @@
 // file the writer makes.
 
 #include "engine/formats/RowEncoder.h"
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/FileFormatList.h"
 #include "support/CodecTesting.h"
 #include "support/ImageMagick.h"

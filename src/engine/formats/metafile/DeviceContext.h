@@ -3,7 +3,7 @@
 // The state a metafile's records change: drawing objects, the object table, mapping from logical
 // units to device pixels, attributes, the clipping region and the SaveDC stack.
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 #include "engine/formats/metafile/Geometry.h"
 
 #include <cairo.h>

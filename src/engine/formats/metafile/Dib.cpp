@@ -1,6 +1,6 @@
 #include "engine/formats/metafile/Dib.h"
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 #include "engine/formats/ByteWriter.h"
 #include "engine/formats/Codecs.h"
 #include "engine/formats/metafile/Record.h"

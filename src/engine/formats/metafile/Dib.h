@@ -2,7 +2,7 @@
 
 // Device-independent bitmaps inside metafile records, decoded by the BMP reader.
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/metafile/Geometry.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // Enhanced metafiles (EMF).
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/metafile/Geometry.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Drawing in device pixels onto a picture through cairo, without antialiasing, with GDI's raster
 // operations, the clipping region, and a budget that caps how much work one file may ask for.
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/metafile/DeviceContext.h"
 #include "engine/formats/metafile/Geometry.h"
 

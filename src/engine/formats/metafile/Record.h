@@ -3,7 +3,7 @@
 // One record of a metafile: little-endian fields read at offsets, each read checked against the
 // record's end, so that a record too short for what its type needs is refused.
 
-#include "engine/ImageError.h"
+#include "engine/core/ImageError.h"
 
 #include <bit>
 #include <cstddef>

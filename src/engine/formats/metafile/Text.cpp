@@ -1,7 +1,7 @@
 #include "engine/formats/metafile/Text.h"
 
-#include "engine/FontLookup.h"
-#include "engine/TextRenderer.h"
+#include "engine/text/FontLookup.h"
+#include "engine/text/TextRenderer.h"
 
 #include <cairo-ft.h>
 

@@ -1,9 +1,9 @@
 #include "engine/formats/metafile/WmfPlayer.h"
 
-#include "engine/TextRenderer.h"
 #include "engine/formats/metafile/Dib.h"
 #include "engine/formats/metafile/Gdi.h"
 #include "engine/formats/metafile/Record.h"
+#include "engine/text/TextRenderer.h"
 
 #include <cmath>
 #include <optional>

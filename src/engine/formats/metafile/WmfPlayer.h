@@ -2,7 +2,7 @@
 
 // Windows metafiles (WMF), placeable (with the Aldus header) or plain.
 
-#include "engine/Bitmap32.h"
+#include "engine/core/Bitmap32.h"
 #include "engine/formats/metafile/Geometry.h"
 
 #include <cstdint>

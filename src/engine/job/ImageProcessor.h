@@ -1,0 +1,147 @@
+#pragma once
+
+#include "engine/core/Bitmap32.h"
+#include "engine/core/Color32.h"
+#include "engine/formats/Graphic.h"
+#include "engine/formats/Jpeg.h"
+#include "engine/io/FileIO.h"
+#include "engine/job/SizeRules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace licytex {
+
+enum TWatermarkLocation : std::uint8_t {
+    wlTopLeft = 0,
+    wlTopCenter = 1,
+    wlTopRight = 2,
+    wlBottomLeft = 3,
+    wlBottomCenter = 4,
+    wlBottomRight = 5,
+};
+
+enum TWatermarkKind : std::uint8_t {
+    wkText = 0,
+    wkLogo = 1,
+};
+
+// What a job fails with when its target file names no folder to write into.
+inline constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
+
+// Converts one picture file into one output file whose encoded size fits TargetSize:
+// decode, shrink by 1/1.1 per side until it fits, rescale to fit, watermark, write.
+// One instance serves one picture: configure, Execute once, read the result size.
+class TImageProcessor {
+public:
+    TImageProcessor();
+    virtual ~TImageProcessor();
+    TImageProcessor(const TImageProcessor&) = delete;
+    TImageProcessor& operator=(const TImageProcessor&) = delete;
+
+    void SetWatermarkEnabled(bool value) { watermarkEnabled_ = value; }
+    void SetTargetSize(std::int32_t bytes) { targetSize_ = bytes; }
+    void SetMaxSize(std::int32_t width, std::int32_t height)
+    {
+        maxWidth_ = width;
+        maxHeight_ = height;
+    }
+    void SetSourceFile(const std::string& path) { sourceFile_ = path; }
+    void SetTargetFile(const std::string& path) { targetFile_ = path; }
+    void SetLogoFile(const std::string& path) { logoFile_ = path; }
+    void SetLogoAlpha(std::int32_t alpha) { logoAlpha_ = alpha; }
+    // Without a key colour the logo keeps all its pixels.
+    void SetTransparentColor(std::optional<TColor> color) { transparentColor_ = color; }
+    void SetTargetExtension(const std::string& extension) { targetExtension_ = extension; }
+    void SetRescaleToFit(bool value) { rescaleToFit_ = value; }
+    void SetWatermarkBeforeResize(bool value) { watermarkBeforeResize_ = value; }
+    void SetFontSize(std::int32_t points) { fontSize_ = points; }
+    void SetTextColor(TColor color) { textColor_ = color; }
+    void SetWatermarkLocation(TWatermarkLocation location) { watermarkLocation_ = location; }
+    void SetWatermarkKind(TWatermarkKind kind) { watermarkKind_ = kind; }
+    void SetFontName(const std::string& name) { fontName_ = name; }
+    void SetWatermarkText(const std::string& text) { watermarkText_ = text; }
+
+    std::int32_t ResultWidth() const { return resultWidth_; }
+    std::int32_t ResultHeight() const { return resultHeight_; }
+
+    // TargetFile with its extension replaced by TargetExtension: the path that is written.
+    std::string OutputPath() const;
+
+    // Runs the job: Compute, then Write. Every failure is raised as EImageError with the message for the log.
+    void Execute();
+    // Works the output file out, reading the source and the logo but touching no file.
+    void Compute();
+    // Writes the computed file to OutputPath(), creating its folder.
+    void Write() const { WriteFile(resultFile_); }
+    // Writes a file computed earlier for the same picture and options as Write would write it.
+    void WriteFile(const TByteStream& file) const;
+    // Raises what Write would fail with before writing anything, writing and creating nothing.
+    void CheckWrite() const;
+    // The computed file's bytes.
+    const TByteStream& ResultFile() const { return resultFile_; }
+
+private:
+    // The state of one run of Process, released with it on every path.
+    struct TRun {
+        TBitmap32 source;
+        bool sourceOpaque = false;  // every pixel of the source has alpha 255
+        TBitmap32 working;
+        bool workingResized = false;  // until then the source is the picture
+        TByteStream file;             // the output file of the picture
+        std::vector<TSize> sizes;     // the rounds of the shrinking, from the source's size
+
+        TBitmap32& Current() { return workingResized ? working : source; }
+    };
+
+    void Process();
+    std::optional<TByteStream> StreamedSource() const;
+    void LoadSource(TRun& run) const;
+    std::unique_ptr<TGraphic> NewWriter() const;
+    void Encode(TRun& run) const;
+    static void ResampleWorking(TRun& run, TSize size);
+    std::size_t Budget() const;
+    bool LateWatermark() const;
+    [[noreturn]] void FailNoSizeFits(TSize smallest) const;
+    std::size_t ShrinkToTargetSize(TRun& run, TJpegDecoder* decoding) const;
+    void KeepWithinBudget(TRun& run, std::size_t fitting) const;
+    std::optional<std::size_t> FitWhole(TRun& run, std::size_t budget) const;
+    static std::optional<std::size_t> FitStreamed(TRun& run, std::size_t budget, TJpegDecoder* decoding,
+                                                  TRowEncoderFactory rowEncoders);
+    std::optional<std::size_t> FitBySizeRule(TRun& run, std::size_t budget, TFileSizeRule fileSize) const;
+    void RescaleToFit(TRun& run) const;
+    std::string TargetFolder() const;
+    void CreateTargetFolder() const;
+
+    void PrepareLogo();
+    void DrawWatermark(TBitmap32& image) const;
+
+    std::shared_ptr<const TBitmap32> logo_;
+    bool watermarkEnabled_ = false;
+    std::int32_t targetSize_ = 0;
+    std::int32_t maxWidth_ = 0;
+    std::int32_t maxHeight_ = 0;
+    std::string sourceFile_;
+    std::string targetFile_;
+    std::string logoFile_;
+    std::int32_t logoAlpha_ = 0;
+    std::optional<TColor> transparentColor_;
+    std::string targetExtension_;
+    bool rescaleToFit_ = false;
+    bool watermarkBeforeResize_ = false;
+    std::int32_t resultWidth_ = 0;
+    std::int32_t resultHeight_ = 0;
+    TByteStream resultFile_;
+    std::int32_t fontSize_ = 0;
+    TColor textColor_ = 0;
+    TWatermarkLocation watermarkLocation_ = wlTopLeft;
+    TWatermarkKind watermarkKind_ = wkText;
+    std::string fontName_;
+    std::string watermarkText_;
+};
+
+}  // namespace licytex
