@@ -12,24 +12,14 @@ int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100;
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date)
 {
-    const TWatermarkSettings& watermark = settings.Watermark;
     job.SetSourceFile(row.FilePath);
     job.SetTargetFile(BuildTargetName(settings.Naming, rowNumber, row.FilePath, date));
-    job.SetWatermarkEnabled(row.Watermark);
-    job.SetLogoFile(watermark.LogoFile);
+    job.SetTargetExtension(BuildTargetExtension(settings.OutputType, row.FilePath));
     job.SetTargetSize(row.TargetSize);
     job.SetMaxSize(settings.MaxWidth, settings.MaxHeight);
-    job.SetLogoAlpha(watermark.LogoAlpha);
-    job.SetTransparentColor(watermark.KeyColor);
-    job.SetWatermarkKind(watermark.Kind);
-    job.SetWatermarkText(watermark.Text);
-    job.SetTextColor(watermark.TextColor);
-    job.SetFontName(watermark.FontName);
-    job.SetFontSize(watermark.FontSize);
-    job.SetWatermarkLocation(watermark.Location);
-    job.SetTargetExtension(BuildTargetExtension(settings.OutputType, row.FilePath));
     job.SetRescaleToFit(settings.RescaleToFit);
-    job.SetWatermarkBeforeResize(watermark.BeforeResize);
+    job.SetWatermarkEnabled(row.Watermark);
+    job.SetWatermark(settings.Watermark);
 }
 
 std::optional<std::string> DestinationProblem(const TNamingOptions& naming)

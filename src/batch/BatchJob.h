@@ -11,21 +11,6 @@
 
 namespace licytex {
 
-struct TWatermarkSettings {
-    bool BeforeResize = false;
-    TWatermarkKind Kind = wkText;
-    std::string Text = "licytex";
-    std::string FontName = "Arial";
-    int FontSize = 10;
-    TColor TextColor = 0x0000FF;  // red
-    std::string LogoFile;
-    int LogoAlpha = 128;             // of 255
-    std::optional<TColor> KeyColor;  // the logo's colour that turns transparent
-    TWatermarkLocation Location = wlTopLeft;
-
-    bool operator==(const TWatermarkSettings&) const = default;
-};
-
 // What every picture of a run shares; the defaults are those of the wizard's first start.
 struct TBatchSettings {
     TNamingOptions Naming;

@@ -2,6 +2,7 @@
 #include "engine/core/Blend.h"
 #include "engine/core/ImageError.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/job/ImageProcessor.h"
 #include "engine/resample/Lanczos.h"
 #include "engine/text/TextRenderer.h"
 #include "support/CodecTesting.h"

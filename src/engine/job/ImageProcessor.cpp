@@ -65,8 +65,8 @@ void TImageProcessor::Execute()
 
 void TImageProcessor::Compute()
 {
-    if (watermarkKind_ == wkLogo)
-        PrepareLogo();
+    if (watermarkEnabled_ && watermark_.Kind == wkLogo)
+        logo_ = LoadLogo(watermark_);
     if (!FileExists(sourceFile_))
         throw EImageError(std::string(PathExists(sourceFile_) ? "Źródło nie jest plikiem obrazu."
                                                               : "Plik źródłowy nie został znaleziony.") +
@@ -97,7 +97,7 @@ void TImageProcessor::Process()
             run.working = run.source;
             run.workingResized = true;
         }
-        DrawWatermark(run.working);
+        DrawWatermark(run.working, watermark_, logo_.get());
         Encode(run);
     }
     KeepWithinBudget(run, fitting);
@@ -127,7 +127,7 @@ std::optional<TByteStream> TImageProcessor::StreamedSource() const
     const TFormatClass* sourceClass = FileFormatList().FindFormatClass(sourceFile_);
     const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder(OutputPath());
     if (!sourceClass || !ReadsJpeg(*sourceClass) || !writer || !writer->RowEncoders() ||
-        (watermarkEnabled_ && watermarkBeforeResize_))
+        (watermarkEnabled_ && watermark_.BeforeResize))
         return std::nullopt;
     TByteStream file = ReadWholeFile(sourceFile_);
     if (JpegOrientation(file) != TOrientation::Upright)
@@ -138,8 +138,8 @@ std::optional<TByteStream> TImageProcessor::StreamedSource() const
 void TImageProcessor::LoadSource(TRun& run) const
 {
     FileFormatList().LoadRaster(sourceFile_, run.source);
-    if (watermarkEnabled_ && watermarkBeforeResize_)
-        DrawWatermark(run.source);
+    if (watermarkEnabled_ && watermark_.BeforeResize)
+        DrawWatermark(run.source, watermark_, logo_.get());
     run.sourceOpaque = AllOpaque(run.source);
 }
 
@@ -161,7 +161,7 @@ void TImageProcessor::Encode(TRun& run) const
 
 std::size_t TImageProcessor::Budget() const { return std::size_t(std::max(targetSize_, 0)); }
 
-bool TImageProcessor::LateWatermark() const { return watermarkEnabled_ && !watermarkBeforeResize_; }
+bool TImageProcessor::LateWatermark() const { return watermarkEnabled_ && !watermark_.BeforeResize; }
 
 void TImageProcessor::FailNoSizeFits(TSize smallest) const
 {
@@ -212,7 +212,7 @@ void TImageProcessor::KeepWithinBudget(TRun& run, std::size_t fitting) const
             continue;
         ResampleWorking(run, finished);
         if (LateWatermark())
-            DrawWatermark(run.working);
+            DrawWatermark(run.working, watermark_, logo_.get());
         Encode(run);
     }
 }

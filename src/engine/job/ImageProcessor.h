@@ -6,6 +6,7 @@
 #include "engine/formats/Jpeg.h"
 #include "engine/io/FileIO.h"
 #include "engine/job/SizeRules.h"
+#include "engine/job/Watermark.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace licytex {
-
-enum TWatermarkLocation : std::uint8_t {
-    wlTopLeft = 0,
-    wlTopCenter = 1,
-    wlTopRight = 2,
-    wlBottomLeft = 3,
-    wlBottomCenter = 4,
-    wlBottomRight = 5,
-};
-
-enum TWatermarkKind : std::uint8_t {
-    wkText = 0,
-    wkLogo = 1,
-};
 
 // What a job fails with when its target file names no folder to write into.
 inline constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
@@ -52,19 +39,20 @@ public:
     }
     void SetSourceFile(const std::string& path) { sourceFile_ = path; }
     void SetTargetFile(const std::string& path) { targetFile_ = path; }
-    void SetLogoFile(const std::string& path) { logoFile_ = path; }
-    void SetLogoAlpha(std::int32_t alpha) { logoAlpha_ = alpha; }
+    void SetWatermark(const TWatermarkSettings& watermark) { watermark_ = watermark; }
+    void SetLogoFile(const std::string& path) { watermark_.LogoFile = path; }
+    void SetLogoAlpha(std::int32_t alpha) { watermark_.LogoAlpha = alpha; }
     // Without a key colour the logo keeps all its pixels.
-    void SetTransparentColor(std::optional<TColor> color) { transparentColor_ = color; }
+    void SetTransparentColor(std::optional<TColor> color) { watermark_.KeyColor = color; }
     void SetTargetExtension(const std::string& extension) { targetExtension_ = extension; }
     void SetRescaleToFit(bool value) { rescaleToFit_ = value; }
-    void SetWatermarkBeforeResize(bool value) { watermarkBeforeResize_ = value; }
-    void SetFontSize(std::int32_t points) { fontSize_ = points; }
-    void SetTextColor(TColor color) { textColor_ = color; }
-    void SetWatermarkLocation(TWatermarkLocation location) { watermarkLocation_ = location; }
-    void SetWatermarkKind(TWatermarkKind kind) { watermarkKind_ = kind; }
-    void SetFontName(const std::string& name) { fontName_ = name; }
-    void SetWatermarkText(const std::string& text) { watermarkText_ = text; }
+    void SetWatermarkBeforeResize(bool value) { watermark_.BeforeResize = value; }
+    void SetFontSize(std::int32_t points) { watermark_.FontSize = points; }
+    void SetTextColor(TColor color) { watermark_.TextColor = color; }
+    void SetWatermarkLocation(TWatermarkLocation location) { watermark_.Location = location; }
+    void SetWatermarkKind(TWatermarkKind kind) { watermark_.Kind = kind; }
+    void SetFontName(const std::string& name) { watermark_.FontName = name; }
+    void SetWatermarkText(const std::string& text) { watermark_.Text = text; }
 
     std::int32_t ResultWidth() const { return resultWidth_; }
     std::int32_t ResultHeight() const { return resultHeight_; }
@@ -117,31 +105,19 @@ private:
     std::string TargetFolder() const;
     void CreateTargetFolder() const;
 
-    void PrepareLogo();
-    void DrawWatermark(TBitmap32& image) const;
-
-    std::shared_ptr<const TBitmap32> logo_;
+    TWatermarkSettings watermark_;
+    std::shared_ptr<const TBitmap32> logo_;  // loaded by Compute for a logo watermark
     bool watermarkEnabled_ = false;
     std::int32_t targetSize_ = 0;
     std::int32_t maxWidth_ = 0;
     std::int32_t maxHeight_ = 0;
     std::string sourceFile_;
     std::string targetFile_;
-    std::string logoFile_;
-    std::int32_t logoAlpha_ = 0;
-    std::optional<TColor> transparentColor_;
     std::string targetExtension_;
     bool rescaleToFit_ = false;
-    bool watermarkBeforeResize_ = false;
     std::int32_t resultWidth_ = 0;
     std::int32_t resultHeight_ = 0;
     TByteStream resultFile_;
-    std::int32_t fontSize_ = 0;
-    TColor textColor_ = 0;
-    TWatermarkLocation watermarkLocation_ = wlTopLeft;
-    TWatermarkKind watermarkKind_ = wkText;
-    std::string fontName_;
-    std::string watermarkText_;
 };
 
 }  // namespace licytex

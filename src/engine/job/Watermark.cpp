@@ -4,6 +4,7 @@
 #include "engine/core/ImageError.h"
 #include "engine/core/SystemColors.h"
 #include "engine/formats/FileFormatList.h"
+#include "engine/io/FileIO.h"
 #include "engine/text/TextRenderer.h"
 
 #include <filesystem>
@@ -96,29 +97,28 @@ std::optional<TPoint> WatermarkOrigin(TWatermarkLocation location, TSize picture
     return std::nullopt;
 }
 
-void TImageProcessor::PrepareLogo()
+std::shared_ptr<const TBitmap32> LoadLogo(const TWatermarkSettings& watermark)
 {
-    if (!watermarkEnabled_)
-        return;
-    if (!FileExists(logoFile_))
-        throw EImageError(std::string(PathExists(logoFile_) ? "Znak wodny nie jest plikiem obrazu."
-                                                            : "Plik znaku wodnego nie został znaleziony.") +
-                          "\r\n" + logoFile_);
-    logo_ = SharedLogo(logoFile_, transparentColor_);
+    const std::string& path = watermark.LogoFile;
+    if (!FileExists(path))
+        throw EImageError(std::string(PathExists(path) ? "Znak wodny nie jest plikiem obrazu."
+                                                       : "Plik znaku wodnego nie został znaleziony.") +
+                          "\r\n" + path);
+    return SharedLogo(path, watermark.KeyColor);
 }
 
-void TImageProcessor::DrawWatermark(TBitmap32& image) const
+void DrawWatermark(TBitmap32& image, const TWatermarkSettings& watermark, const TBitmap32* logo)
 {
     const TSize picture{image.Width(), image.Height()};
-    if (watermarkKind_ == wkText) {
-        const TFontSpec font{fontName_, fontSize_};
-        const auto origin = WatermarkOrigin(watermarkLocation_, picture, TextExtent(font, watermarkText_));
+    if (watermark.Kind == wkText) {
+        const TFontSpec font{watermark.FontName, watermark.FontSize};
+        const auto origin = WatermarkOrigin(watermark.Location, picture, TextExtent(font, watermark.Text));
         if (origin)
-            DrawAntialiasedText(image, origin->X, origin->Y, watermarkText_, font, ToColor32(textColor_));
-    } else if (watermarkKind_ == wkLogo && logo_) {
-        const auto origin = WatermarkOrigin(watermarkLocation_, picture, {logo_->Width(), logo_->Height()});
+            DrawAntialiasedText(image, origin->X, origin->Y, watermark.Text, font, ToColor32(watermark.TextColor));
+    } else if (watermark.Kind == wkLogo && logo) {
+        const auto origin = WatermarkOrigin(watermark.Location, picture, {logo->Width(), logo->Height()});
         if (origin)
-            BlendDraw(*logo_, logoAlpha_, image, origin->X, origin->Y);
+            BlendDraw(*logo, watermark.LogoAlpha, image, origin->X, origin->Y);
     }
 }
 
