@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    cmake ninja-build g++ pkg-config
+    # build, and the check of the code's layout (.clang-format)
+    cmake ninja-build g++ pkg-config clang-format
     # picture libraries
     libjpeg-dev zlib1g-dev libpng-dev libtiff-dev libgif-dev
     # lossless quarter turns of JPEG files

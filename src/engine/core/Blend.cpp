@@ -27,8 +27,8 @@ void BlendDraw(const TBitmap32& foreground, int masterAlpha, TBitmap32& target, 
         return;
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
-    const int right = std::min<long long>(target.Width(), (long long)x + foreground.Width());
-    const int bottom = std::min<long long>(target.Height(), (long long)y + foreground.Height());
+    const int right = int(std::min<long long>(target.Width(), (long long)x + foreground.Width()));
+    const int bottom = int(std::min<long long>(target.Height(), (long long)y + foreground.Height()));
     for (int ty = top; ty < bottom; ++ty) {
         const TColor32* source = foreground.ScanLine(ty - y);
         TColor32* row = target.ScanLine(ty);

@@ -74,8 +74,8 @@ struct TRlaHeader {
     // What the lines of every channel read unpack to, two bytes for a 10- or 16-bit sample and four for a float.
     std::uint64_t DecodedBytes() const
     {
-        const std::uint64_t lineBytes =
-            kColorChannels * BytesPerSample(Color.Bits) + MatteChannels * BytesPerSample(Matte.Bits);
+        const auto lineBytes =
+            std::uint64_t(kColorChannels * BytesPerSample(Color.Bits) + MatteChannels * BytesPerSample(Matte.Bits));
         return lineBytes * std::uint64_t(Width()) * std::uint64_t(Height());
     }
 };

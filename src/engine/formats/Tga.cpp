@@ -43,9 +43,9 @@ struct TTgaHeader {
     std::uint8_t PixelBits = 0;
     std::uint8_t Descriptor = 0;
 
-    std::uint8_t Kind() const { return ImageType & ~kRunLengthFlag; }
+    std::uint8_t Kind() const { return ImageType & std::uint8_t(~kRunLengthFlag); }
     bool RunLength() const { return (ImageType & kRunLengthFlag) != 0; }
-    std::size_t PixelBytes() const { return (PixelBits + 7) / 8; }
+    std::size_t PixelBytes() const { return (PixelBits + 7u) / 8; }
 };
 
 bool IsTrueColorDepth(int bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
@@ -103,7 +103,7 @@ public:
     {
         if (header.ColorMapType == 0)
             return;
-        const std::size_t entryBytes = (header.MapEntryBits + 7) / 8;
+        const std::size_t entryBytes = (header.MapEntryBits + 7u) / 8;
         if (kind_ != kColorMapped) {
             reader.Skip(header.MapLength * entryBytes);
             return;
@@ -192,7 +192,7 @@ void DecodePixels(TByteReader& reader, const TTgaHeader& header, const TPixelFor
             continue;
         }
         const std::uint8_t packet = reader.U8();
-        const std::size_t count = (packet & ~kRunPacketFlag) + 1u;
+        const std::size_t count = (packet & std::uint8_t(~kRunPacketFlag)) + 1u;
         const bool run = (packet & kRunPacketFlag) != 0;
         const TColor32 repeated = run ? format.Read(reader) : 0;
         for (std::size_t i = 0; i < count && !placer.Full(); ++i)

@@ -61,7 +61,7 @@ void RemoveTemporaryFilesOnSignals()
 {
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryFilesAndEnd;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = int(SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     for (const int signal : kEndingSignals) {
         struct sigaction previous {};
