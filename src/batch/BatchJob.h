@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/Budgets.h"
+#include "batch/SettingsLayout.h"
 #include "batch/TargetName.h"
 #include "engine/core/Color32.h"
 #include "engine/job/ImageProcessor.h"
@@ -11,17 +12,20 @@
 
 namespace licytex {
 
+// The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
+constexpr int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
+
 struct TWatermarkSettings {
-    bool BeforeResize = false;
-    TWatermarkKind Kind = wkText;
-    std::string Text = "licytex";
-    std::string FontName = "Arial";
-    int FontSize = 10;
-    TColor TextColor = 0x0000FF;  // red
-    std::string LogoFile;
-    int LogoAlpha = 128;             // of 255
-    std::optional<TColor> KeyColor;  // the logo's colour that turns transparent
-    TWatermarkLocation Location = wlTopLeft;
+    bool BeforeResize = stored::kBeforeResize.Default;
+    TWatermarkKind Kind = stored::kTextMode.Default ? wkText : wkLogo;
+    std::string Text{stored::kText.Default};
+    std::string FontName{stored::kTextFont.Default};
+    int FontSize = stored::kTextSize.Default;
+    TColor TextColor = TColor(stored::kTextColor.Default);
+    std::string LogoFile{stored::kLogoPath.Default};
+    int LogoAlpha = LogoAlphaOfLevel(stored::kBrightening.Default);  // of 255
+    std::optional<TColor> KeyColor;                                  // the logo's colour that turns transparent
+    TWatermarkLocation Location = TWatermarkLocation(stored::kLocation.Default);
 
     bool operator==(const TWatermarkSettings&) const = default;
 };
@@ -30,9 +34,9 @@ struct TWatermarkSettings {
 struct TBatchSettings {
     TNamingOptions Naming;
     std::optional<std::string> OutputType;  // the extension to write, without its dot; none keeps the source's
-    int MaxWidth = 400;
-    int MaxHeight = 400;
-    bool RescaleToFit = true;
+    int MaxWidth = stored::kWidth.Default;
+    int MaxHeight = stored::kHeight.Default;
+    bool RescaleToFit = stored::kScale.Default;
     TWatermarkSettings Watermark;
 
     bool operator==(const TBatchSettings&) const = default;
@@ -46,9 +50,6 @@ struct TBatchRow {
 
     bool operator==(const TBatchRow&) const = default;
 };
-
-// The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
-int LogoAlphaOfLevel(int levelPercent);
 
 // Sets the job up for the row at rowNumber (from 1) of a run on the given "yyyy-MM-dd" date.
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,

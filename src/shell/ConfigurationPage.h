@@ -45,7 +45,8 @@ signals:
 private:
     using THandler = void (TConfigurationPage::*)();
 
-    void SetInitialColorsAndFont();
+    void SetRanges();
+    void SetInitialValues();
     void SetIntroPictures();
     void AddBrowseButton(QLineEdit& edit, QStyle::StandardPixmap icon, THandler handler);
     void ConnectEnablingHandlers();
