@@ -7,8 +7,6 @@
 
 namespace licytex {
 
-int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
-
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/Budgets.h"
+#include "batch/SettingsLayout.h"
 #include "batch/TargetName.h"
 #include "engine/core/Color32.h"
 #include "engine/job/ImageProcessor.h"
@@ -11,14 +12,32 @@
 
 namespace licytex {
 
+// The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
+constexpr int LogoAlphaOfLevel(int levelPercent) { return (levelPercent * 255 + 50) / 100; }
+
+// The watermark of the wizard's first start, which a run without settings stamps too.
+inline TWatermarkSettings FirstStartWatermark()
+{
+    return {.BeforeResize = stored::kBeforeResize.Default,
+            .Kind = stored::kTextMode.Default ? wkText : wkLogo,
+            .Text = std::string(stored::kText.Default),
+            .FontName = std::string(stored::kTextFont.Default),
+            .FontSize = stored::kTextSize.Default,
+            .TextColor = TColor(stored::kTextColor.Default),
+            .LogoFile = std::string(stored::kLogoPath.Default),
+            .LogoAlpha = LogoAlphaOfLevel(stored::kBrightening.Default),
+            .KeyColor = std::nullopt,
+            .Location = TWatermarkLocation(stored::kLocation.Default)};
+}
+
 // What every picture of a run shares; the defaults are those of the wizard's first start.
 struct TBatchSettings {
     TNamingOptions Naming;
     std::optional<std::string> OutputType;  // the extension to write, without its dot; none keeps the source's
-    int MaxWidth = 400;
-    int MaxHeight = 400;
-    bool RescaleToFit = true;
-    TWatermarkSettings Watermark;
+    int MaxWidth = stored::kWidth.Default;
+    int MaxHeight = stored::kHeight.Default;
+    bool RescaleToFit = stored::kScale.Default;
+    TWatermarkSettings Watermark = FirstStartWatermark();
 
     bool operator==(const TBatchSettings&) const = default;
 };
@@ -31,9 +50,6 @@ struct TBatchRow {
 
     bool operator==(const TBatchRow&) const = default;
 };
-
-// The logo's alpha for the wizard's "Poziom rozjaśnienia" level, a percentage of opacity.
-int LogoAlphaOfLevel(int levelPercent);
 
 // Sets the job up for the row at rowNumber (from 1) of a run on the given "yyyy-MM-dd" date.
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,

@@ -7,31 +7,26 @@ namespace {
 
 using namespace stored;
 
-constexpr int kDefaultBrighteningLevel = 50;
-constexpr TColor kDefaultKeyColor = 0x000000;  // black
-
-int ReadInRange(const TPrivateProfile& file, const char* section, const char* key, int fallback, TRange range)
+int ReadOrDefault(const TPrivateProfile& file, const TRangedSetting& setting)
 {
-    const int value = file.ReadInteger(section, key, fallback);
-    return value >= range.Minimum && value <= range.Maximum ? value : fallback;
+    return ReadInRange(file, setting).value_or(setting.Default);
 }
 
 // The first ticked of the four naming radio buttons, tested in the wizard's order.
 TNamingScheme ReadNamingScheme(const TPrivateProfile& file)
 {
     struct TRadio {
-        const char* Key;
-        bool Fallback;
+        const TSetting<bool>& Setting;
         TNamingScheme Scheme;
     };
-    constexpr TRadio kRadios[] = {
-        {kOriginal, false, TNamingScheme::Original},
-        {kDate, true, TNamingScheme::Date},
-        {kCustom, false, TNamingScheme::Custom},
-        {kOriginalFileName, false, TNamingScheme::OriginalFileName},
+    const TRadio radios[] = {
+        {kOriginal, TNamingScheme::Original},
+        {kDate, TNamingScheme::Date},
+        {kCustom, TNamingScheme::Custom},
+        {kOriginalFileName, TNamingScheme::OriginalFileName},
     };
-    for (const TRadio& radio : kRadios)
-        if (file.ReadBool(kOutput, radio.Key, radio.Fallback))
+    for (const TRadio& radio : radios)
+        if (Read(file, radio.Setting))
             return radio.Scheme;
     return TNamingScheme::None;
 }
@@ -39,10 +34,10 @@ TNamingScheme ReadNamingScheme(const TPrivateProfile& file)
 // An index outside the format table leaves no type chosen, which the job refuses as the wizard's does.
 std::optional<std::string> ReadOutputType(const TPrivateProfile& file)
 {
-    if (!file.ReadBool(kOutput, kChangeExt, false))
+    if (!Read(file, kChangeExt))
         return std::nullopt;
     const auto& rows = FileFormatList().Rows();
-    const int index = file.ReadInteger(kOutput, kExtension, 0);
+    const int index = Read(file, kExtension);
     return index >= 0 && std::size_t(index) < rows.size() ? rows[std::size_t(index)].Extension : std::string();
 }
 
@@ -50,28 +45,28 @@ TNamingOptions ReadNaming(const TPrivateProfile& file)
 {
     TNamingOptions naming;
     naming.Scheme = ReadNamingScheme(file);
-    naming.CustomName = file.ReadString(kOutput, kCustomFileName, "");
-    naming.Folder = file.ReadString(kOutput, kOutputFolder, "");
-    naming.SaveToSourceFolder = file.ReadBool(kOutput, kOriginLocation, true);
+    naming.CustomName = Read(file, kCustomFileName);
+    naming.Folder = Read(file, kOutputFolder);
+    naming.SaveToSourceFolder = Read(file, kOriginLocation);
     return naming;
 }
 
 TWatermarkSettings ReadWatermark(const TPrivateProfile& file)
 {
-    TWatermarkSettings watermark;
-    watermark.LogoFile = file.ReadString(kPlagiat, kLogoPath, "");
-    if (file.ReadBool(kPlagiat, kTransparent, false))
-        watermark.KeyColor = TColor(file.ReadInteger(kPlagiat, kKeyColor, int(kDefaultKeyColor)));
-    watermark.LogoAlpha =
-        LogoAlphaOfLevel(ReadInRange(file, kPlagiat, kBrightening, kDefaultBrighteningLevel, kBrighteningLevel));
-    watermark.Kind = file.ReadBool(kPlagiat, kTextMode, true) ? wkText : wkLogo;
-    watermark.Text = file.ReadString(kPlagiat, kText, watermark.Text);
-    watermark.TextColor = TColor(file.ReadInteger(kPlagiat, kTextColor, int(watermark.TextColor)));
-    if (std::string font = file.ReadString(kPlagiat, kTextFont, watermark.FontName); !font.empty())
+    TWatermarkSettings watermark = FirstStartWatermark();
+    watermark.LogoFile = Read(file, kLogoPath);
+    if (Read(file, kTransparent))
+        watermark.KeyColor = TColor(Read(file, kKeyColor));
+    watermark.LogoAlpha = LogoAlphaOfLevel(ReadOrDefault(file, kBrightening));
+    watermark.Kind = Read(file, kTextMode) ? wkText : wkLogo;
+    watermark.Text = Read(file, kText);
+    watermark.TextColor = TColor(Read(file, kTextColor));
+    // An empty name keeps the default, as the wizard's font list keeps what it shows.
+    if (std::string font = Read(file, kTextFont); !font.empty())
         watermark.FontName = std::move(font);
-    watermark.FontSize = ReadInRange(file, kPlagiat, kTextSize, watermark.FontSize, kFontSize);
-    watermark.BeforeResize = file.ReadBool(kPlagiat, kBeforeResize, false);
-    const int location = file.ReadInteger(kPlagiat, kLocation, wlTopLeft);
+    watermark.FontSize = ReadOrDefault(file, kTextSize);
+    watermark.BeforeResize = Read(file, kBeforeResize);
+    const int location = Read(file, kLocation);
     watermark.Location = location >= wlTopLeft && location <= wlBottomRight ? TWatermarkLocation(location) : wlTopLeft;
     return watermark;
 }
@@ -83,9 +78,9 @@ TBatchSettings ReadBatchSettings(const TPrivateProfile& file)
     TBatchSettings settings;
     settings.Naming = ReadNaming(file);
     settings.OutputType = ReadOutputType(file);
-    settings.RescaleToFit = file.ReadBool(kRescale, kScale, true);
-    settings.MaxWidth = ReadInRange(file, kRescale, kWidth, settings.MaxWidth, kSizeBound);
-    settings.MaxHeight = ReadInRange(file, kRescale, kHeight, settings.MaxHeight, kSizeBound);
+    settings.RescaleToFit = Read(file, kScale);
+    settings.MaxWidth = ReadOrDefault(file, kWidth);
+    settings.MaxHeight = ReadOrDefault(file, kHeight);
     settings.Watermark = ReadWatermark(file);
     return settings;
 }

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "batch/SettingsLayout.h"
 #include "batch/StoredSettings.h"
 #include "engine/core/AsciiCase.h"
 #include "engine/formats/FileFormatList.h"
@@ -79,13 +80,13 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-int ParseNumber(const std::string& text, int minimum, int maximum, const std::string& option)
+int ParseNumber(const std::string& text, stored::TRange allowed, const std::string& option)
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum)
+    if (error != std::errc() || end != text.data() + text.size() || value < allowed.Minimum || value > allowed.Maximum)
         throw EUsageError("nieprawidłowa wartość opcji " + option + ": \"" + text + "\" (dozwolone " +
-                          std::to_string(minimum) + "–" + std::to_string(maximum) + ")");
+                          std::to_string(allowed.Minimum) + "–" + std::to_string(allowed.Maximum) + ")");
     return value;
 }
 
@@ -102,8 +103,8 @@ TSize ParseFit(const std::string& text)
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos)
         throw EUsageError("nieprawidłowa wartość opcji --fit: \"" + text + "\" (oczekiwano SZERxWYS, np. 800x600)");
-    return {ParseNumber(text.substr(0, x), 1, kLargestFitSide, "--fit"),
-            ParseNumber(text.substr(x + 1), 1, kLargestFitSide, "--fit")};
+    return {ParseNumber(text.substr(0, x), {1, kLargestFitSide}, "--fit"),
+            ParseNumber(text.substr(x + 1), {1, kLargestFitSide}, "--fit")};
 }
 
 std::string ParseOutputType(std::string text)
@@ -246,7 +247,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     TWatermarkSettings& watermark = settings.Watermark;
     switch (typed.Code) {
     case 't':
-        options.TargetBytes = ParseNumber(value, 1, kLargestCount, "--target-bytes");
+        options.TargetBytes = ParseNumber(value, {1, kLargestCount}, "--target-bytes");
         break;
     case 's':
         options.TargetBytes = ParseSizeInKilobytes(value);
@@ -288,7 +289,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         watermark.FontName = value;
         break;
     case kFontSize:
-        watermark.FontSize = ParseNumber(value, stored::kFontSize.Minimum, stored::kFontSize.Maximum, "--font-size");
+        watermark.FontSize = ParseNumber(value, stored::kTextSize.Range, "--font-size");
         break;
     case kColor:
         watermark.TextColor = ParseColor(value, "--color");
@@ -299,7 +300,7 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         watermark.LogoFile = value;
         break;
     case kLogoAlpha:
-        watermark.LogoAlpha = ParseNumber(value, 0, kOpaqueAlpha, "--logo-alpha");
+        watermark.LogoAlpha = ParseNumber(value, {0, kOpaqueAlpha}, "--logo-alpha");
         break;
     case kKeyColor:
         watermark.KeyColor = ParseColor(value, "--key-color");
@@ -311,10 +312,10 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
         watermark.BeforeResize = true;
         break;
     case 'j':
-        options.Jobs = ParseNumber(value, 1, kMaxJobs, "--jobs");
+        options.Jobs = ParseNumber(value, {1, kMaxJobs}, "--jobs");
         break;
     case kMemory:
-        options.MemoryBytes = ParseNumber(value, 1, kLargestCount, "--memory") * kBytesPerMegabyte;
+        options.MemoryBytes = ParseNumber(value, {1, kLargestCount}, "--memory") * kBytesPerMegabyte;
         break;
     case kDryRun:
         options.DryRun = true;

@@ -1,5 +1,6 @@
 #include "shell/ConfigurationPage.h"
 
+#include "batch/SettingsLayout.h"
 #include "engine/formats/FileFormatList.h"
 #include "shell/ColorList.h"
 #include "shell/widgets/FontList.h"
@@ -23,8 +24,6 @@ namespace licytex {
 
 namespace {
 
-constexpr TColor kInitialTextColor = 0x0000FF;  // red
-constexpr TColor kInitialKeyColor = 0x000000;   // black
 constexpr int kIntroPictureSize = 40;
 constexpr int kMaxBrighteningDigits = 2;
 
@@ -62,10 +61,11 @@ TConfigurationPage::TConfigurationPage(TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), ui_(std::make_unique<Ui::TConfigurationPage>())
 {
     ui_->setupUi(this);
+    SetRanges();
     ui_->seJasnosc->SetMaxTypedLength(kMaxBrighteningDigits);
     ui_->jvColorNapis->SetDialogs(dialogs_);
     ui_->cbColor->SetDialogs(dialogs_);
-    SetInitialColorsAndFont();
+    SetInitialValues();
     SetIntroPictures();
     AddBrowseButton(*ui_->deFolder, QStyle::SP_DirOpenIcon, &TConfigurationPage::deFolderSubEditButton0Click);
     AddBrowseButton(*ui_->ceLogo, QStyle::SP_DialogOpenButton, &TConfigurationPage::ceLogoSubEditButton0Click);
@@ -100,10 +100,24 @@ void TConfigurationPage::ApplyEnablingRules()
     rbWaterNapisClick();
 }
 
-void TConfigurationPage::SetInitialColorsAndFont()
+void TConfigurationPage::SetRanges()
 {
-    ui_->jvColorNapis->SetColor(kInitialTextColor);
-    ui_->cbColor->SetColor(kInitialKeyColor);
+    const std::pair<TSpinBox*, stored::TRange> boxes[] = {
+        {ui_->seX, stored::kWidth.Range},
+        {ui_->seY, stored::kHeight.Range},
+        {ui_->seJasnosc, stored::kBrightening.Range},
+        {ui_->seFontSizeNapis, stored::kTextSize.Range},
+    };
+    for (const auto& [box, range] : boxes)
+        box->setRange(range.Minimum, range.Maximum);
+}
+
+// What the controls show until the settings are loaded.
+void TConfigurationPage::SetInitialValues()
+{
+    ui_->edWatermarkText->setText(QString::fromUtf8(stored::kText.Default));
+    ui_->jvColorNapis->SetColor(TColor(stored::kTextColor.Default));
+    ui_->cbColor->SetColor(TColor(stored::kKeyColor.Default));
     ui_->jvFontNapis->SelectFont(QStringLiteral("Tahoma"));
 }
 

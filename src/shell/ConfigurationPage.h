@@ -18,8 +18,10 @@ class TConfigurationPage;
 
 namespace licytex {
 
-// The wizard's configuration page: every option of a conversion run. The page stores nothing:
-// the run and the settings read and set its controls.
+class TPrivateProfile;
+
+// The wizard's configuration page: every option of a conversion run, which it loads from and saves
+// to the settings file.
 class TConfigurationPage : public QWidget {
     Q_OBJECT
 
@@ -30,9 +32,18 @@ public:
     // Fills the output type list from the format table and selects its first entry. Each entry keeps its
     // extension as its data; the types that cannot be written are disabled and marked "(tylko odczyt)".
     void FillOutputTypes();
-    // Brings every control's enabled state in line with the checked options (after a settings load).
+    // Brings every control's enabled state in line with the checked options.
     void ApplyEnablingRules();
 
+    // Sets the controls key by key, in the file's order, as their own clicks would; missing keys give the
+    // first-start defaults and values a control cannot take are ignored.
+    void Load(const TPrivateProfile& file);
+    // Writes every control's key in its order.
+    void Save(TPrivateProfile& file) const;
+    // Whether the user wants the settings saved when the wizard closes.
+    bool KeepsSettings() const;
+
+    // For tests, which drive the controls as the user would.
     Ui::TConfigurationPage& Controls() { return *ui_; }
 
     // The options of a run as the controls show them now.
@@ -45,7 +56,8 @@ signals:
 private:
     using THandler = void (TConfigurationPage::*)();
 
-    void SetInitialColorsAndFont();
+    void SetRanges();
+    void SetInitialValues();
     void SetIntroPictures();
     void AddBrowseButton(QLineEdit& edit, QStyle::StandardPixmap icon, THandler handler);
     void ConnectEnablingHandlers();

@@ -6,7 +6,6 @@
 #include "shell/PreviewLoader.h"
 #include "shell/ResultStore.h"
 #include "shell/Theme.h"
-#include "ui_ConfigurationPage.h"
 #include "ui_FormMain.h"
 
 #include <QCloseEvent>
@@ -166,7 +165,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::TntFormClose()
 {
-    if (!configurationPage_->Controls().cbxSaveSettings->isChecked())
+    if (!configurationPage_->KeepsSettings())
         return true;
     const std::string path = SettingsFilePath();
     // Read anew, so that whatever else the file holds survives the save.

@@ -25,16 +25,16 @@ enum TWatermarkKind : std::uint8_t {
     wkLogo = 1,
 };
 
-// The mark a picture is stamped with; the defaults are those of the wizard's first start.
+// The mark a picture is stamped with.
 struct TWatermarkSettings {
     bool BeforeResize = false;  // stamped on the source rather than on the result
     TWatermarkKind Kind = wkText;
-    std::string Text = "licytex";
-    std::string FontName = "Arial";
-    int FontSize = 10;
-    TColor TextColor = 0x0000FF;  // red
+    std::string Text;
+    std::string FontName;
+    int FontSize = 0;  // points
+    TColor TextColor = 0;
     std::string LogoFile;
-    int LogoAlpha = 128;             // of 255
+    int LogoAlpha = 0;               // of 255
     std::optional<TColor> KeyColor;  // the logo's colour that turns transparent
     TWatermarkLocation Location = wlTopLeft;
 
