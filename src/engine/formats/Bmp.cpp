@@ -203,7 +203,7 @@ unsigned PackedIndex(std::span<const std::uint8_t> bytes, std::size_t x, int bit
 {
     const std::size_t bit = x * std::size_t(bitCount);
     const int shift = 8 - bitCount - int(bit % 8);
-    return (bytes[bit / 8] >> shift) & ((1u << bitCount) - 1);
+    return (unsigned(bytes[bit / 8]) >> shift) & ((1u << bitCount) - 1);
 }
 
 void DecodeRow(std::span<const std::uint8_t> bytes, const TBmpHeader& header, std::span<const TColor32> palette,

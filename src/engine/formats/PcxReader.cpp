@@ -157,7 +157,7 @@ private:
 unsigned PackedValue(std::span<const std::uint8_t> plane, std::size_t x, unsigned bits)
 {
     const std::size_t bit = x * bits;
-    return (plane[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    return (unsigned(plane[bit / 8]) >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
 void DecodeIndexedLine(std::span<const std::uint8_t> line, const TPcxHeader& header, std::span<const TColor32> palette,

@@ -175,7 +175,7 @@ void ReadRawRow(TByteReader& reader, const TPnmHeader& header, std::span<std::ui
     const auto bytes = reader.Bytes(RawRowBytes(header));
     if (header.Kind->Bitmap) {
         for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = (bytes[i / 8] >> (7 - i % 8)) & 1u;
+            samples[i] = (unsigned(bytes[i / 8]) >> (7 - i % 8)) & 1u;
         return;
     }
     const bool wide = header.MaxValue > kMaxByteSample;
