@@ -17,8 +17,6 @@
 namespace licytex {
 namespace {
 
-constexpr int kWriteQuality = 90;
-
 // libjpeg's error_exit must not return: it jumps back to the guarded step that failed.
 struct TJpegErrorTrap {
     jpeg_error_mgr Manager;
@@ -303,7 +301,7 @@ struct TJpegCompressor::TState {
     TJpegSession<jpeg_compress_struct> Jpeg;
 };
 
-TJpegCompressor::TJpegCompressor(int width, int height) : state_(std::make_unique<TState>())
+TJpegCompressor::TJpegCompressor(int width, int height, TJpegCoding coding) : state_(std::make_unique<TState>())
 {
     jpeg_compress_struct& info = state_->Jpeg.Info();
     info.dest = &state_->Destination;
@@ -315,7 +313,11 @@ TJpegCompressor::TJpegCompressor(int width, int height) : state_(std::make_uniqu
     state_->Jpeg.Run([&] {
         jpeg_set_defaults(&info);
         info.dct_method = JDCT_FLOAT;
-        jpeg_set_quality(&info, kWriteQuality, TRUE);
+        jpeg_set_quality(&info, coding.Quality, TRUE);
+        if (coding.Progressive) {
+            jpeg_simple_progression(&info);
+            info.optimize_coding = TRUE;
+        }
         jpeg_start_compress(&info, TRUE);
     });
 }

@@ -42,11 +42,19 @@ private:
     std::unique_ptr<TState> state_;
 };
 
-// Compresses a picture row by row exactly as the JPEG writer does. The bytes produced so far are
-// always the start of the finished file.
+// How a file is coded: the writer's own baseline at quality 90, or the quality and the progressive
+// scans (with Huffman tables optimised for the picture) that a search for the best file under a
+// budget chooses. Colour is always sampled 4:2:0.
+struct TJpegCoding {
+    int Quality = 90;  // 1-100, libjpeg's scale
+    bool Progressive = false;
+};
+
+// Compresses a picture row by row, by default exactly as the JPEG writer does. The bytes produced
+// so far are always the start of the finished file.
 class TJpegCompressor final : public TRowEncoder {
 public:
-    TJpegCompressor(int width, int height);  // neither side may be 0
+    TJpegCompressor(int width, int height, TJpegCoding coding = {});  // neither side may be 0
     ~TJpegCompressor() override;
     TJpegCompressor(const TJpegCompressor&) = delete;
     TJpegCompressor& operator=(const TJpegCompressor&) = delete;

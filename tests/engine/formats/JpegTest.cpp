@@ -71,6 +71,29 @@ TEST(JpegWriter, WritesTheBytesCjpegWrites)
     }
 }
 
+// The coding a search under a budget asks for: cjpeg's file at that quality with progressive scans.
+TEST(JpegWriter, CodesAQualityProgressivelyAsCjpegDoes)
+{
+    ASSERT_TRUE(test::ToolInstalled(kCjpeg, kToolsPackage));
+    const test::TTempDir folder;
+    const TBitmap32 photo = ReadJpeg(Fixture("baseline-444.jpg")).Image;
+    const std::string ppm = folder.File("photo.ppm");
+    WriteFileReplacing(ppm, test::PpmOf(photo));
+    const TJpegCoding codings[] = {{40, true}, {71, true}, {95, true}, {71, false}};
+    for (const TJpegCoding coding : codings) {
+        SCOPED_TRACE(std::to_string(coding.Quality) + (coding.Progressive ? " progressive" : " baseline"));
+        const test::TToolRun cjpeg =
+            test::RunTool(std::string(kCjpeg) + " -quality " + std::to_string(coding.Quality) + " -dct float " +
+                          (coding.Progressive ? "-progressive -optimize " : "-baseline ") + test::ShellQuoted(ppm));
+        ASSERT_EQ(cjpeg.ExitStatus, 0);
+        TJpegCompressor compressor(photo.Width(), photo.Height(), coding);
+        compressor.WriteRows(photo.Bits(), photo.Height());
+        const TByteStream ours = compressor.Finish();
+        ASSERT_EQ(ours.size(), cjpeg.Output.size());
+        EXPECT_TRUE(ours == cjpeg.Output);
+    }
+}
+
 TEST(JpegWriter, EncodesRepeatably) { test::ExpectRepeatableEncoding(NewJpegWriter, test::PatternBitmap(17, 9)); }
 
 TEST(JpegWriter, EmptyPictureEncodesToNothing)
