@@ -28,10 +28,11 @@ void* AllocateRaster(std::size_t bytes)
 
 void FreeRaster(void* memory, std::size_t bytes) noexcept
 {
+    // Unsized: clang offers the sized forms only with -fsized-deallocation.
     if (!IsLarge(bytes))
-        ::operator delete(memory, bytes);
+        ::operator delete(memory);
     else
-        ::operator delete (memory, WholeHugePages(bytes), std::align_val_t{kHugePage});
+        ::operator delete (memory, std::align_val_t{kHugePage});
 }
 
 }  // namespace licytex
