@@ -66,8 +66,7 @@ TWatermarkSettings ReadWatermark(const TPrivateProfile& file)
         watermark.FontName = std::move(font);
     watermark.FontSize = ReadOrDefault(file, kTextSize);
     watermark.BeforeResize = Read(file, kBeforeResize);
-    const int location = Read(file, kLocation);
-    watermark.Location = location >= wlTopLeft && location <= wlBottomRight ? TWatermarkLocation(location) : wlTopLeft;
+    watermark.Location = WatermarkLocationOf(Read(file, kLocation));
     return watermark;
 }
 

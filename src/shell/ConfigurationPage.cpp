@@ -264,8 +264,7 @@ TWatermarkSettings ChosenWatermark(const Ui::TConfigurationPage& page)
     watermark.LogoAlpha = LogoAlphaOfLevel(page.seJasnosc->value());
     if (page.cbxTransparent->isChecked())
         watermark.KeyColor = page.cbColor->Color();
-    const int location = page.cbWatermarkLocation->currentIndex();
-    watermark.Location = location >= wlTopLeft && location <= wlBottomRight ? TWatermarkLocation(location) : wlTopLeft;
+    watermark.Location = WatermarkLocationOf(page.cbWatermarkLocation->currentIndex());
     return watermark;
 }
 

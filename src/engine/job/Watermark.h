@@ -47,6 +47,12 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
+// The place stored as a list index; an index outside the six places gives top left.
+constexpr TWatermarkLocation WatermarkLocationOf(int index)
+{
+    return index >= wlTopLeft && index <= wlBottomRight ? TWatermarkLocation(index) : wlTopLeft;
+}
+
 // Pixels whose colour is exactly the key's lose their alpha and keep their colour.
 void ApplyTransparentColor(TBitmap32& image, TColor key);
 
