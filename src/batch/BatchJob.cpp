@@ -3,6 +3,8 @@
 #include "batch/FileKey.h"
 #include "batch/PrintableText.h"
 #include "engine/core/ImageError.h"
+#include "engine/formats/FileFormatList.h"
+#include "engine/formats/Jpeg.h"
 #include "engine/io/FileIO.h"
 
 namespace licytex {
@@ -18,6 +20,14 @@ void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, co
     job.SetRescaleToFit(settings.RescaleToFit);
     job.SetWatermarkEnabled(row.Watermark);
     job.SetWatermark(settings.Watermark);
+    job.SetFitting(settings.Fitting);
+    job.SetViewSize(settings.ViewSize);
+}
+
+bool WritesJpeg(const std::string& extension)
+{
+    const std::unique_ptr<TGraphic> writer = FileFormatList().NewEncoder("picture." + extension);
+    return writer && IsJpegWriter(*writer);
 }
 
 std::optional<std::string> DestinationProblem(const TNamingOptions& naming)
@@ -62,11 +72,15 @@ std::string StartedLine(const std::string& sourceFile)
     return "Konwersja: " + PrintableName(FileNameOf(sourceFile)) + "...";
 }
 
-std::string FinishedLine(const TImageProcessor& job) { return FinishedLine(job.ResultWidth(), job.ResultHeight()); }
-
-std::string FinishedLine(int width, int height)
+std::string FinishedLine(const TImageProcessor& job)
 {
-    return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(width) + "x" + std::to_string(height);
+    return FinishedLine(job.ResultWidth(), job.ResultHeight(), job.ResultQuality());
+}
+
+std::string FinishedLine(int width, int height, std::optional<int> quality)
+{
+    return "Konwersja zakończona. Atrybuty nowego pliku to " + std::to_string(width) + "x" + std::to_string(height) +
+           (quality ? ", jakość JPEG " + std::to_string(*quality) : "");
 }
 
 std::string FailedLine(const std::string& message) { return "Błąd:" + PrintableText(message); }

@@ -38,6 +38,8 @@ struct TBatchSettings {
     int MaxHeight = stored::kHeight.Default;
     bool RescaleToFit = stored::kScale.Default;
     TWatermarkSettings Watermark = FirstStartWatermark();
+    TFitting Fitting = stored::kBestPicture.Default ? TFitting::BestPicture : TFitting::Steps;
+    int ViewSize = stored::kViewSize.Default;  // the long side the best picture is judged at
 
     bool operator==(const TBatchSettings&) const = default;
 };
@@ -54,6 +56,9 @@ struct TBatchRow {
 // Sets the job up for the row at rowNumber (from 1) of a run on the given "yyyy-MM-dd" date.
 void ConfigureProcessor(TImageProcessor& job, const TBatchSettings& settings, const TBatchRow& row, int rowNumber,
                         const std::string& date);
+
+// Whether files of the type (an extension without its dot) are written as JPEG, which the best picture needs.
+bool WritesJpeg(const std::string& extension);
 
 // Why no file can be written under these names: no naming scheme, a folder destination without a folder,
 // or a custom name that could leave the folder. None when files can be.
@@ -72,8 +77,9 @@ bool ReplacesSource(const TImageProcessor& job, const TBatchRow& row);
 
 // The conversion log's lines for one picture.
 std::string StartedLine(const std::string& sourceFile);  // "Konwersja: <name>...", its name a PrintableName
-std::string FinishedLine(const TImageProcessor& job);    // "Konwersja zakończona. Atrybuty nowego pliku to WxH"
-std::string FinishedLine(int width, int height);
+// "Konwersja zakończona. Atrybuty nowego pliku to WxH", and ", jakość JPEG Q" for the best picture.
+std::string FinishedLine(const TImageProcessor& job);
+std::string FinishedLine(int width, int height, std::optional<int> quality);
 std::string FailedLine(const std::string& message);    // "Błąd:<message>", the message a PrintableText
 inline constexpr char kPictureSeparatorLine[] = "\r";  // ends a converted picture's entry
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/job/BestFit.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@ inline constexpr std::string_view kOutput = "Output";
 inline constexpr std::string_view kRescale = "Rescale";
 inline constexpr std::string_view kPlagiat = "Plagiat";
 inline constexpr std::string_view kInterface = "Interface";
+inline constexpr std::string_view kFitting = "Fitting";
 
 // [Output]. The naming scheme is the first ticked of the four radio buttons, in this order.
 inline constexpr TSetting<bool> kOriginal{{kOutput, "Original"}, false};
@@ -79,6 +82,10 @@ inline constexpr TKeyName kWindowTop{kInterface, "Top"};
 inline constexpr TKeyName kWindowHeight{kInterface, "Height"};
 inline constexpr TKeyName kWindowWidth{kInterface, "Width"};
 inline constexpr TSetting<int> kListHeight{{kInterface, "ListaPlikowHeight"}, 160};
+
+// [Fitting], a section of this program's own: how files are fitted into their budgets.
+inline constexpr TSetting<bool> kBestPicture{{kFitting, "BestPicture"}, false};
+inline constexpr TRangedSetting kViewSize{{kFitting, "ViewSize"}, kDefaultViewSize, {kMinViewSize, kMaxViewSize}};
 
 bool Read(const TPrivateProfile& file, const TSetting<bool>& setting);
 int Read(const TPrivateProfile& file, const TSetting<int>& setting);

@@ -81,6 +81,8 @@ TBatchSettings ReadBatchSettings(const TPrivateProfile& file)
     settings.MaxWidth = ReadOrDefault(file, kWidth);
     settings.MaxHeight = ReadOrDefault(file, kHeight);
     settings.Watermark = ReadWatermark(file);
+    settings.Fitting = Read(file, kBestPicture) ? TFitting::BestPicture : TFitting::Steps;
+    settings.ViewSize = ReadOrDefault(file, kViewSize);
     return settings;
 }
 

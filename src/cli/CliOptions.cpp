@@ -42,6 +42,8 @@ enum LongOnly {
     kKeyColor,
     kLocation,
     kBeforeResize,
+    kBest,
+    kViewSize,
     kSettings,
     kMemory,
     kDryRun,
@@ -69,6 +71,8 @@ constexpr option kLongOptions[] = {
     {"key-color", required_argument, nullptr, kKeyColor},
     {"location", required_argument, nullptr, kLocation},
     {"before-resize", no_argument, nullptr, kBeforeResize},
+    {"best", no_argument, nullptr, kBest},
+    {"view-size", required_argument, nullptr, kViewSize},
     {"settings", optional_argument, nullptr, kSettings},
     {"jobs", required_argument, nullptr, 'j'},
     {"memory", required_argument, nullptr, kMemory},
@@ -311,6 +315,12 @@ void ApplyOption(const TTypedOption& typed, TCliOptions& options)
     case kBeforeResize:
         watermark.BeforeResize = true;
         break;
+    case kBest:
+        settings.Fitting = TFitting::BestPicture;
+        break;
+    case kViewSize:
+        settings.ViewSize = ParseNumber(value, stored::kViewSize.Range, "--view-size");
+        break;
     case 'j':
         options.Jobs = ParseNumber(value, {1, kMaxJobs}, "--jobs");
         break;
@@ -346,6 +356,20 @@ void CheckNaming(const TNamingOptions& naming)
         throw EUsageError(*problem);
 }
 
+// The best picture is a JPEG search. Asked for with another type it is refused; a settings file that
+// keeps it with another type (the wizard never saves that) leaves the files fitted by steps.
+void CheckFitting(const TCommandLine& commandLine, TBatchSettings& settings)
+{
+    if (settings.Fitting != TFitting::BestPicture || !settings.OutputType ||
+        WritesJpeg(*settings.OutputType))
+        return;
+    const bool typed = std::ranges::any_of(commandLine.Options, [](const TTypedOption& typed) { return typed.Code == kBest; });
+    if (typed)
+        throw EUsageError("opcja --best działa tylko z plikami JPEG, a --type każe zapisywać pliki \"" +
+                          *settings.OutputType + "\"");
+    settings.Fitting = TFitting::Steps;
+}
+
 }  // namespace
 
 int DefaultJobCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
@@ -372,6 +396,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& arguments)
         ApplyOption(typed, options);
     options.Files = commandLine.Files;
     CheckNaming(options.Settings.Naming);
+    CheckFitting(commandLine, options.Settings);
     if (options.Files.empty() && !options.ShowHelp && !options.ShowVersion && !options.ListFormats)
         throw EUsageError("nie podano żadnego pliku");
     return options;

@@ -35,6 +35,7 @@ struct TPicture {
     TByteStream File;
     int Width = 0;
     int Height = 0;
+    std::optional<int> Quality;
     std::unique_ptr<TMemoryShare> Share;  // holds the file's bytes in the memory budget until written
 };
 
@@ -147,6 +148,7 @@ void TParallelRun::WorkOut(std::size_t index)
     picture.File = job.ResultFile();
     picture.Width = job.ResultWidth();
     picture.Height = job.ResultHeight();
+    picture.Quality = job.ResultQuality();
     picture.Share = std::move(share);
     picture.WorkedOut = true;
     ++workedOutCount_;
@@ -193,10 +195,11 @@ bool TParallelRun::Commit(std::size_t index)
 std::string TParallelRun::Output(const TPicture& picture) const
 {
     if (json_)
-        return PictureJsonLine(
-            {picture.Row.FilePath, picture.Target, picture.Error, picture.Width, picture.Height, picture.File.size()});
+        return PictureJsonLine({picture.Row.FilePath, picture.Target, picture.Error, picture.Width, picture.Height,
+                                picture.File.size(), picture.Quality});
     return StartedLine(picture.Row.FilePath) + "\n" +
-           (picture.Error ? FailedLine(*picture.Error) : FinishedLine(picture.Width, picture.Height)) + "\n\n";
+           (picture.Error ? FailedLine(*picture.Error) : FinishedLine(picture.Width, picture.Height, picture.Quality)) +
+           "\n\n";
 }
 
 // Called with the mutex held, or before any worker starts.

@@ -14,6 +14,8 @@ std::string PictureJsonLine(const TPictureOutcome& outcome)
         line["width"] = outcome.Width;
         line["height"] = outcome.Height;
         line["bytes"] = outcome.Bytes;
+        if (outcome.Quality)
+            line["quality"] = *outcome.Quality;
     }
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -14,10 +14,11 @@ struct TPictureOutcome {
     int Width = 0;
     int Height = 0;
     std::size_t Bytes = 0;
+    std::optional<int> Quality;  // the best picture's JPEG quality
 };
 
-// The outcome as one line of JSON: {"source", "target", "width", "height", "bytes"} or {"source", "target",
-// "error"}. Bytes that are not UTF-8 (a file name's, say) come out as U+FFFD.
+// The outcome as one line of JSON: {"source", "target", "width", "height", "bytes"} with "quality" for the best
+// picture, or {"source", "target", "error"}. Bytes that are not UTF-8 (a file name's, say) come out as U+FFFD.
 std::string PictureJsonLine(const TPictureOutcome& outcome);
 
 }  // namespace licytex

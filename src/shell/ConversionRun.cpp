@@ -33,7 +33,7 @@ TJobOutcome WriteKeptFile(const std::shared_ptr<TImageProcessor>& job, const TPi
 {
     return Outcome([&] {
         job->WriteFile(*kept.File);
-        return FinishedLine(kept.Width, kept.Height);
+        return FinishedLine(kept.Width, kept.Height, kept.Quality);
     });
 }
 

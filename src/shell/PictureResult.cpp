@@ -62,9 +62,11 @@ TPictureResult WorkOutResult(const TResultRequest& request)
         result.Width = job.ResultWidth();
         result.Height = job.ResultHeight();
         result.FileBytes = job.ResultFile().size();
+        result.Quality = job.ResultQuality();
         result.File = std::make_shared<const TByteStream>(job.ResultFile());
-        // The largest budget has none above it to compare with.
-        const bool largerBudgets = request.Key.Row.TargetSize < std::ranges::max(kTargetSizes);
+        // The largest budget has none above it to compare with; the best picture gains quality from any.
+        const bool largerBudgets =
+            request.Key.Row.TargetSize < std::ranges::max(kTargetSizes) && !result.Quality;
         result.LargestSize = largerBudgets && HasLargestSize(request, {result.Width, result.Height});
     } catch (const std::exception& error) {
         // A picture that cannot be converted shows why instead of its result.

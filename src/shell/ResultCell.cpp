@@ -37,8 +37,10 @@ TResultCell ResultCell(const TPictureResult* result, std::int32_t targetSize)
         line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         return {QStringLiteral("błąd: ") + line, reason};
     }
-    const QString text =
+    QString text =
         QStringLiteral("%1×%2, %3 kB").arg(result->Width).arg(result->Height).arg(KilobytesOf(result->FileBytes));
+    if (result->Quality)
+        text += QStringLiteral(", jakość %1").arg(*result->Quality);
     return {text, result->LargestSize ? LargerBudgetsNote(targetSize) : QString()};
 }
 

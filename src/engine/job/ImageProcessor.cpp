@@ -104,6 +104,9 @@ void TImageProcessor::Process()
     resultWidth_ = run.Current().Width();
     resultHeight_ = run.Current().Height();
     resultFile_ = std::move(run.file);
+    resultQuality_ = std::nullopt;
+    if (ChoosesBestPicture(run))
+        FitBestPicture(run);
 }
 
 void TImageProcessor::WriteFile(const TByteStream& file) const
@@ -273,6 +276,33 @@ void TImageProcessor::RescaleToFit(TRun& run) const
         return;
     ResampleWorking(run, fitted);
     Encode(run);
+}
+
+bool TImageProcessor::ChoosesBestPicture(const TRun& run) const
+{
+    return fitting_ == TFitting::BestPicture && !run.source.Empty() && IsJpegWriter(*NewWriter());
+}
+
+// Searches on from the file the steps computed, with the source still held, so that nothing is decoded twice.
+void TImageProcessor::FitBestPicture(const TRun& run)
+{
+    const TSize source = SizeOf(run.source);
+    TBestFitSearch search{
+        .Source = run.source,
+        .OpaqueSource = run.sourceOpaque,
+        .Steps = {std::move(resultFile_), {resultWidth_, resultHeight_}, TJpegCoding{}.Quality},
+        .Largest = rescaleToFit_ ? FitWithin(source, {maxWidth_, maxHeight_}) : source,
+        .ViewSize = viewSize_,
+        .Budget = Budget(),
+        .Stamp = nullptr,
+    };
+    if (LateWatermark())
+        search.Stamp = [this](TBitmap32& picture) { DrawWatermark(picture, watermark_, logo_.get()); };
+    TFittedJpeg best = FindBestFit(search);
+    resultFile_ = std::move(best.File);
+    resultWidth_ = best.Size.Width;
+    resultHeight_ = best.Size.Height;
+    resultQuality_ = best.Quality;
 }
 
 std::string TImageProcessor::TargetFolder() const

@@ -5,6 +5,7 @@
 #include "engine/formats/Graphic.h"
 #include "engine/formats/Jpeg.h"
 #include "engine/io/FileIO.h"
+#include "engine/job/BestFit.h"
 #include "engine/job/SizeRules.h"
 #include "engine/job/Watermark.h"
 
@@ -21,7 +22,8 @@ namespace licytex {
 inline constexpr char kUnableToCreateDirectory[] = "Unable to create directory";
 
 // Converts one picture file into one output file whose encoded size fits TargetSize:
-// decode, shrink by 1/1.1 per side until it fits, rescale to fit, watermark, write.
+// decode, shrink by 1/1.1 per side until it fits, rescale to fit, watermark, write; then, when asked
+// to, choose the best-looking JPEG picture within the budget from there.
 // One instance serves one picture: configure, Execute once, read the result size.
 class TImageProcessor {
 public:
@@ -53,9 +55,14 @@ public:
     void SetWatermarkKind(TWatermarkKind kind) { watermark_.Kind = kind; }
     void SetFontName(const std::string& name) { watermark_.FontName = name; }
     void SetWatermarkText(const std::string& text) { watermark_.Text = text; }
+    // The best picture is chosen for JPEG files only; other types are fitted by steps whatever is set.
+    void SetFitting(TFitting fitting) { fitting_ = fitting; }
+    void SetViewSize(int longSide) { viewSize_ = longSide; }
 
     std::int32_t ResultWidth() const { return resultWidth_; }
     std::int32_t ResultHeight() const { return resultHeight_; }
+    // The JPEG quality the best picture's file is coded at; none for a file fitted by steps.
+    std::optional<int> ResultQuality() const { return resultQuality_; }
 
     // TargetFile with its extension replaced by TargetExtension: the path that is written.
     std::string OutputPath() const;
@@ -102,6 +109,8 @@ private:
                                                   TRowEncoderFactory rowEncoders);
     std::optional<std::size_t> FitBySizeRule(TRun& run, std::size_t budget, TFileSizeRule fileSize) const;
     void RescaleToFit(TRun& run) const;
+    bool ChoosesBestPicture(const TRun& run) const;
+    void FitBestPicture(const TRun& run);
     std::string TargetFolder() const;
     void CreateTargetFolder() const;
 
@@ -115,9 +124,12 @@ private:
     std::string targetFile_;
     std::string targetExtension_;
     bool rescaleToFit_ = false;
+    TFitting fitting_ = TFitting::Steps;
+    int viewSize_ = kDefaultViewSize;
     std::int32_t resultWidth_ = 0;
     std::int32_t resultHeight_ = 0;
     TByteStream resultFile_;
+    std::optional<int> resultQuality_;
 };
 
 }  // namespace licytex

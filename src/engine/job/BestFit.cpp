@@ -1,0 +1,255 @@
+#include "engine/job/BestFit.h"
+
+#include "engine/formats/Codecs.h"
+#include "engine/formats/Jpeg.h"
+#include "engine/job/Similarity.h"
+#include "engine/resample/Lanczos.h"
+#include "engine/resample/WorkerPair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace licytex {
+namespace {
+
+constexpr int kLowestQuality = 40;
+constexpr int kHighestQuality = 95;
+// Scores change little within ±15 % of the best size, so a coarser ladder loses nothing.
+constexpr double kLadderStep = 1.15;
+// Beyond twice the viewing size a picture only adds bytes that the page never shows.
+constexpr int kLargestViewMultiple = 2;
+// Scores closer than this look the same; the larger picture then serves a zoomed view better.
+constexpr double kNearlyEqualScores = 0.002;
+// How much the logarithm of a JPEG file's size grows per quality step, until two encodes tell.
+constexpr double kLogBytesPerQuality = 0.03;
+// A file's size grows with the picture's pixel count at about this power at a fixed quality.
+constexpr double kBytesPerPixelsPower = 0.8;
+
+int LongSide(TSize size) { return std::max(size.Width, size.Height); }
+
+TSize SizeOf(const TBitmap32& picture) { return {picture.Width(), picture.Height()}; }
+
+// The picture's proportions at the given long side.
+TSize WithLongSide(TSize picture, int longSide)
+{
+    const auto scaled = [&](int side) {
+        return std::max(1, int(std::lround(double(side) * longSide / LongSide(picture))));
+    };
+    return picture.Width >= picture.Height ? TSize{longSide, scaled(picture.Height)}
+                                           : TSize{scaled(picture.Width), longSide};
+}
+
+TBitmap32 Resampled(const TBitmap32& source, TSize size, bool opaque, bool splitBands)
+{
+    if (SizeOf(source) == size)
+        return source;
+    TBitmap32 result;
+    result.SetSizeForOverwrite(size.Width, size.Height);
+    ResampleLanczos(source, result, {TInstructions::Fastest, opaque, splitBands});
+    return result;
+}
+
+TByteStream EncodeJpeg(const TBitmap32& picture, int quality)
+{
+    TJpegCompressor compressor(picture.Width(), picture.Height(), {quality, true});
+    compressor.WriteRows(picture.Bits(), picture.Height());
+    return compressor.Finish();
+}
+
+// A file's size against its quality, for guessing the quality that meets a budget.
+struct TEncodeResult {
+    int Quality;
+    double LogBytes;
+};
+
+// The highest quality whose file fits the budget, as libjpeg's line of log size against quality
+// through the nearest known results predicts it, never outside what the encodes so far have left open.
+int GuessQuality(std::optional<TEncodeResult> fits, std::optional<TEncodeResult> tooLarge, double logBudget)
+{
+    const std::optional<TEncodeResult> known = tooLarge ? tooLarge : fits;
+    double slope = kLogBytesPerQuality;
+    if (fits && tooLarge && tooLarge->Quality != fits->Quality)
+        slope = std::max((tooLarge->LogBytes - fits->LogBytes) / (tooLarge->Quality - fits->Quality), 1e-3);
+    return int(std::floor(known->Quality + (logBudget - known->LogBytes) / slope));
+}
+
+// The highest quality of 40-ceiling whose file fits the budget, starting from a guess. Each encode
+// narrows the open range; a guess is trusted while it narrows it well, and halving takes over after.
+std::optional<TFittedJpeg> HighestFittingQuality(const TBitmap32& picture, int firstGuess, int ceiling,
+                                                 std::size_t budget)
+{
+    const double logBudget = std::log(double(budget));
+    int lowestOpen = kLowestQuality;  // every quality below is known to fit, or is out of range
+    int highestOpen = ceiling;        // every quality above is known to be too large, or out of range
+    std::optional<TEncodeResult> fits;
+    std::optional<TEncodeResult> tooLarge;
+    TByteStream fittingFile;
+    int quality = std::clamp(firstGuess, lowestOpen, highestOpen);
+    for (int encodes = 0; lowestOpen <= highestOpen; ++encodes) {
+        TByteStream file = EncodeJpeg(picture, quality);
+        const TEncodeResult result{quality, std::log(double(std::max<std::size_t>(file.size(), 1)))};
+        if (file.size() <= budget) {
+            fits = result;
+            fittingFile = std::move(file);
+            lowestOpen = quality + 1;
+        } else {
+            tooLarge = result;
+            highestOpen = quality - 1;
+        }
+        if (lowestOpen > highestOpen)
+            break;
+        quality = encodes < 3 ? GuessQuality(fits, tooLarge, logBudget) : (lowestOpen + highestOpen) / 2;
+        // A fitting guess next to the open range's top settles it in one more encode.
+        quality = std::clamp(quality, lowestOpen, highestOpen);
+    }
+    if (!fits)
+        return std::nullopt;
+    return TFittedJpeg{std::move(fittingFile), SizeOf(picture), fits->Quality};
+}
+
+// The sizes to try: the steps' result, then ×1.15 at a time up to the largest.
+std::vector<TSize> Ladder(TSize steps, TSize largest)
+{
+    std::vector<TSize> sizes{steps};
+    if (LongSide(largest) <= LongSide(steps))
+        return sizes;
+    // A step closer than half a step to the largest would add a near twin of it.
+    for (double side = LongSide(steps) * kLadderStep; side * std::sqrt(kLadderStep) < LongSide(largest);
+         side *= kLadderStep)
+        sizes.push_back(WithLongSide(largest, int(std::lround(side))));
+    sizes.push_back(largest);
+    return sizes;
+}
+
+struct TCandidate {
+    TFittedJpeg Fitted;
+    double Score = 0;
+};
+
+class TSearch {
+public:
+    explicit TSearch(const TBestFitSearch& search) : search_(search)
+    {
+        TSize largest = search.Largest;
+        if (LongSide(largest) > kLargestViewMultiple * search.ViewSize)
+            largest = WithLongSide(largest, kLargestViewMultiple * search.ViewSize);
+        sizes_ = Ladder(search.Steps.Size, largest);
+        candidates_.resize(sizes_.size());
+
+        // Every candidate and the view are made from one picture no smaller than either, so that the
+        // large source is resampled only once.
+        const TSize source = SizeOf(search.Source);
+        const int viewSide = std::min(search.ViewSize, LongSide(source));
+        const int baseSide = std::min(LongSide(source), std::max(LongSide(largest), viewSide));
+        base_ = Resampled(search.Source, WithLongSide(source, baseSide), search.OpaqueSource, true);
+        view_ = WithLongSide(source, viewSide);
+        reference_ = LumaPlane(Resampled(base_, view_, search.OpaqueSource, true));
+    }
+
+    TFittedJpeg Run()
+    {
+        TWorkerPair workers;
+        workers.Run([this](int) { Work(); });
+        return Choose();
+    }
+
+private:
+    // Task 0 scores the steps' file; task i > 0 tries the ladder's size i - 1.
+    void Work()
+    {
+        for (;;) {
+            std::size_t task = 0;
+            int ceiling = kHighestQuality;
+            int guess = kHighestQuality;
+            {
+                const std::lock_guard lock(mutex_);
+                if (nextTask_ > sizes_.size() || nextTask_ > sizesUntil_)
+                    return;
+                task = nextTask_++;
+                if (task > 0)
+                    std::tie(ceiling, guess) = QualityHint(task - 1);
+            }
+            if (task == 0) {
+                stepsScore_ = Score(search_.Steps.File);
+                continue;
+            }
+            std::optional<TCandidate> candidate = Try(sizes_[task - 1], guess, ceiling);
+            const std::lock_guard lock(mutex_);
+            if (candidate)
+                candidates_[task - 1] = std::move(candidate);
+            else
+                sizesUntil_ = std::min(sizesUntil_, task);  // a larger picture fits still less
+        }
+    }
+
+    // The quality the size's search starts from and the highest it tries, from the nearest smaller size
+    // already found: a larger picture at the same quality makes a larger file.
+    std::pair<int, int> QualityHint(std::size_t size) const
+    {
+        for (std::size_t smaller = size; smaller-- > 0;)
+            if (candidates_[smaller]) {
+                const TCandidate& known = *candidates_[smaller];
+                const double pixelRatio = double(sizes_[size].Width) * sizes_[size].Height /
+                                          (double(known.Fitted.Size.Width) * known.Fitted.Size.Height);
+                const double drop = kBytesPerPixelsPower * std::log(pixelRatio) / kLogBytesPerQuality;
+                return {known.Fitted.Quality, known.Fitted.Quality - int(std::ceil(drop))};
+            }
+        return {kHighestQuality, kHighestQuality};
+    }
+
+    std::optional<TCandidate> Try(TSize size, int guess, int ceiling) const
+    {
+        TBitmap32 picture = Resampled(base_, size, search_.OpaqueSource, false);
+        if (search_.Stamp)
+            search_.Stamp(picture);
+        std::optional<TFittedJpeg> fitted = HighestFittingQuality(picture, guess, ceiling, search_.Budget);
+        if (!fitted)
+            return std::nullopt;
+        const double score = Score(fitted->File);
+        return TCandidate{std::move(*fitted), score};
+    }
+
+    // The file as a page shows it at the viewing size, against the source shown so.
+    double Score(const TByteStream& file) const
+    {
+        const TBitmap32 decoded = ReadJpeg(file).Image;
+        return StructuralSimilarity(reference_, LumaPlane(Resampled(decoded, view_, true, false)));
+    }
+
+    // The best-scoring file, the largest among those nearly as good, and never one that scores below
+    // the steps' file.
+    TFittedJpeg Choose()
+    {
+        double best = stepsScore_;
+        for (const std::optional<TCandidate>& candidate : candidates_)
+            if (candidate)
+                best = std::max(best, candidate->Score);
+        const double good = std::max(best - kNearlyEqualScores, stepsScore_);
+        for (std::size_t i = candidates_.size(); i-- > 0;)
+            if (candidates_[i] && candidates_[i]->Score >= good)
+                return std::move(candidates_[i]->Fitted);
+        return search_.Steps;
+    }
+
+    const TBestFitSearch& search_;
+    std::vector<TSize> sizes_;
+    TBitmap32 base_;
+    TSize view_{};
+    TLuma reference_;
+    double stepsScore_ = 0;
+
+    std::mutex mutex_;  // guards the rest
+    std::size_t nextTask_ = 0;
+    std::size_t sizesUntil_ = SIZE_MAX;  // tasks from this on are known to fit nothing
+    std::vector<std::optional<TCandidate>> candidates_;
+};
+
+}  // namespace
+
+TFittedJpeg FindBestFit(const TBestFitSearch& search) { return TSearch(search).Run(); }
+
+}  // namespace licytex
