@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 // Q_INIT_RESOURCE declares its function in the enclosing namespace, so it is called from the global one.
 static void InitIntroPictures() { Q_INIT_RESOURCE(ConfigurationPage); }
 
@@ -98,6 +100,7 @@ void TConfigurationPage::ApplyEnablingRules()
     cbxChangeExtClick();
     rgRescaleClick();
     rbWaterNapisClick();
+    FittingChanged();
 }
 
 void TConfigurationPage::SetRanges()
@@ -107,6 +110,7 @@ void TConfigurationPage::SetRanges()
         {ui_->seY, stored::kHeight.Range},
         {ui_->seJasnosc, stored::kBrightening.Range},
         {ui_->seFontSizeNapis, stored::kTextSize.Range},
+        {ui_->seViewSize, stored::kViewSize.Range},
     };
     for (const auto& [box, range] : boxes)
         box->setRange(range.Minimum, range.Maximum);
@@ -119,6 +123,7 @@ void TConfigurationPage::SetInitialValues()
     ui_->jvColorNapis->SetColor(TColor(stored::kTextColor.Default));
     ui_->cbColor->SetColor(TColor(stored::kKeyColor.Default));
     ui_->jvFontNapis->SelectFont(QStringLiteral("Tahoma"));
+    ui_->seViewSize->setValue(stored::kViewSize.Default);
 }
 
 void TConfigurationPage::SetIntroPictures()
@@ -151,6 +156,12 @@ void TConfigurationPage::ConnectEnablingHandlers()
     RunOnToggle({ui_->rgNoChange, ui_->rgRescale}, &TConfigurationPage::rgRescaleClick);
     RunOnToggle({ui_->rbWaterNapis, ui_->rbWaterLogo}, &TConfigurationPage::rbWaterNapisClick);
     RunOnToggle({ui_->cbxTransparent}, &TConfigurationPage::cbxTransparentClick);
+    // The best picture depends on the output type and meets the rescale bound.
+    RunOnToggle({ui_->rbFitSteps, ui_->rbFitBest, ui_->cbxChangeExt, ui_->rgRescale},
+                &TConfigurationPage::FittingChanged);
+    connect(ui_->cbFileExtensions, &QComboBox::currentIndexChanged, this, &TConfigurationPage::FittingChanged);
+    for (QSpinBox* box : {ui_->seX, ui_->seY, ui_->seViewSize})
+        connect(box, &QSpinBox::valueChanged, this, &TConfigurationPage::FittingChanged);
 }
 
 void TConfigurationPage::ConnectOptionsChanged()
@@ -188,6 +199,33 @@ void TConfigurationPage::cbxChangeExtClick()
 }
 
 void TConfigurationPage::rgRescaleClick() { SetEnabled({ui_->seX, ui_->seY}, ui_->rgRescale->isChecked()); }
+
+// Only JPEG files get the best picture: with another type the choice falls back to the steps and says why.
+void TConfigurationPage::FittingChanged()
+{
+    Ui::TConfigurationPage& page = *ui_;
+    const QString type = page.cbFileExtensions->currentData().toString();
+    const bool jpeg = !page.cbxChangeExt->isChecked() || WritesJpeg(type.toStdString());
+    if (!jpeg && page.rbFitBest->isChecked())
+        SetRadioChecked(*page.rbFitSteps, true);
+    page.rbFitBest->setEnabled(jpeg);
+    page.rbFitBest->setToolTip(
+        jpeg ? QString()
+             : QStringLiteral("Najlepszy obraz w budżecie powstaje tylko w plikach JPEG, a wybrany typ plików "
+                              "wynikowych to %1.")
+                   .arg(page.cbFileExtensions->currentText()));
+    const bool best = page.rbFitBest->isChecked();
+    SetEnabled({page.lblViewSize, page.seViewSize, page.lblViewSizeUnit}, best);
+
+    const int view = page.seViewSize->value();
+    const bool bounded = page.rgRescale->isChecked() && std::min(page.seX->value(), page.seY->value()) < view;
+    page.lblBestBound->setVisible(best && bounded);
+    page.lblBestBound->setText(QStringLiteral("Ponowne skalowanie do %1 × %2 px ogranicza obraz: wyjdzie mniejszy niż "
+                                              "%3 px, przy których ma wyglądać najlepiej.")
+                                   .arg(page.seX->value())
+                                   .arg(page.seY->value())
+                                   .arg(view));
+}
 
 void TConfigurationPage::rbWaterNapisClick()
 {
@@ -284,6 +322,8 @@ TBatchSettings TConfigurationPage::BatchSettings() const
     settings.MaxHeight = page.seY->value();
     settings.RescaleToFit = page.rgRescale->isChecked();
     settings.Watermark = ChosenWatermark(page);
+    settings.Fitting = page.rbFitBest->isChecked() ? TFitting::BestPicture : TFitting::Steps;
+    settings.ViewSize = page.seViewSize->value();
     return settings;
 }
 

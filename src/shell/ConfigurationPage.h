@@ -38,8 +38,10 @@ public:
     // Sets the controls key by key, in the file's order, as their own clicks would; missing keys give the
     // first-start defaults and values a control cannot take are ignored.
     void Load(const TPrivateProfile& file);
-    // Writes every control's key in its order.
+    // Writes every control's key in its order, but for the fitting's.
     void Save(TPrivateProfile& file) const;
+    // Writes the fitting's keys, a section of this program's own.
+    void SaveFitting(TPrivateProfile& file) const;
     // Whether the user wants the settings saved when the wizard closes.
     bool KeepsSettings() const;
 
@@ -68,6 +70,7 @@ private:
     void rgCustomClick();
     void cbxChangeExtClick();
     void rgRescaleClick();
+    void FittingChanged();
     void rbWaterNapisClick();
     void cbxTransparentClick();
     void deFolderSubEditButton0Click();

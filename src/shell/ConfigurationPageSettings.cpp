@@ -56,6 +56,13 @@ void LoadRescale(const TPrivateProfile& file, Ui::TConfigurationPage& page)
     LoadSpinValue(file, kHeight, *page.seY);
 }
 
+void LoadFitting(const TPrivateProfile& file, Ui::TConfigurationPage& page)
+{
+    SetRadioChecked(*page.rbFitBest, Read(file, kBestPicture));
+    SetRadioChecked(*page.rbFitSteps, !page.rbFitBest->isChecked());
+    LoadSpinValue(file, kViewSize, *page.seViewSize);
+}
+
 void LoadWatermark(const TPrivateProfile& file, Ui::TConfigurationPage& page)
 {
     page.ceLogo->setText(ReadText(file, kLogoPath));
@@ -84,6 +91,7 @@ void TConfigurationPage::Load(const TPrivateProfile& file)
     LoadOutput(file, *ui_);
     LoadRescale(file, *ui_);
     LoadWatermark(file, *ui_);
+    LoadFitting(file, *ui_);
     ApplyEnablingRules();
 }
 
@@ -117,6 +125,12 @@ void TConfigurationPage::Save(TPrivateProfile& file) const
     Write(file, kTextSize, page.seFontSizeNapis->value());
     Write(file, kBeforeResize, page.rbZnakBefore->isChecked());
     Write(file, kLocation, page.cbWatermarkLocation->currentIndex());
+}
+
+void TConfigurationPage::SaveFitting(TPrivateProfile& file) const
+{
+    Write(file, kBestPicture, ui_->rbFitBest->isChecked());
+    Write(file, kViewSize, ui_->seViewSize->value());
 }
 
 bool TConfigurationPage::KeepsSettings() const { return ui_->cbxSaveSettings->isChecked(); }

@@ -67,6 +67,8 @@ void SaveSettings(TPrivateProfile& file, const TWizardState& wizard)
     file.WriteInteger(kWindowHeight.Section, kWindowHeight.Name, window.height());
     file.WriteInteger(kWindowWidth.Section, kWindowWidth.Name, window.width());
     Write(file, kListHeight, wizard.ListHeight());
+    // Last, so that every section the file has always held keeps its place.
+    wizard.Page.SaveFitting(file);
 }
 
 }  // namespace licytex

@@ -24,7 +24,8 @@ std::string Described(const TBatchSettings& settings)
          << watermark.FontSize << "\nTextColor " << watermark.TextColor << "\nLogoFile " << watermark.LogoFile
          << "\nLogoAlpha " << watermark.LogoAlpha << "\nKeyColor "
          << (watermark.KeyColor ? std::to_string(*watermark.KeyColor) : "(none)") << "\nLocation "
-         << int(watermark.Location) << "\n";
+         << int(watermark.Location) << "\nFitting " << int(settings.Fitting) << "\nViewSize " << settings.ViewSize
+         << "\n";
     return text.str();
 }
 
@@ -94,6 +95,13 @@ TEST(StoredSettings, EachKeyGivesItsFieldWithTheWizardsDefaultsAndRanges)
         {"[Plagiat]\nLocation=5\n", [](TBatchSettings& s) { s.Watermark.Location = wlBottomRight; }},
         {"[Plagiat]\nLocation=6\n", [](TBatchSettings&) {}},
         {"[Plagiat]\nLocation=-1\n", [](TBatchSettings&) {}},
+        {"[Fitting]\nBestPicture=1\nViewSize=1200\n",
+         [](TBatchSettings& s) {
+             s.Fitting = TFitting::BestPicture;
+             s.ViewSize = 1200;
+         }},
+        {"[Fitting]\nBestPicture=0\nViewSize=99\n", [](TBatchSettings&) {}},
+        {"[Fitting]\nViewSize=4001\n", [](TBatchSettings&) {}},
     };
     test::TTempDir folder;
     for (const Case& testCase : cases) {

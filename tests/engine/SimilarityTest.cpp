@@ -11,11 +11,11 @@
 namespace licytex {
 namespace {
 
-TLuma LoadLuma(const std::string& name)
+TBitmap32 Load(const std::string& name)
 {
     TBitmap32 picture;
     FileFormatList().LoadRaster(test::DataFile("ssim/" + name), picture);
-    return LumaPlane(picture);
+    return picture;
 }
 
 // tests/data/ssim/references.txt holds scikit-image's scores of a picture against copies of it blurred,
@@ -32,8 +32,8 @@ TEST(Similarity, AgreesWithAnIndependentImplementation)
         std::string original, copy;
         double expected = 0;
         ASSERT_TRUE(fields >> original >> copy >> expected) << line;
-        EXPECT_NEAR(StructuralSimilarity(LoadLuma(original), LoadLuma(copy)), expected, 1e-4) << copy;
-        EXPECT_NEAR(StructuralSimilarity(LoadLuma(copy), LoadLuma(original)), expected, 1e-4) << copy << ", swapped";
+        EXPECT_NEAR(StructuralSimilarity(LumaPlane(Load(original)), Load(copy)), expected, 1e-4) << copy;
+        EXPECT_NEAR(StructuralSimilarity(LumaPlane(Load(copy)), Load(original)), expected, 1e-4) << copy << ", swapped";
         ++pairs;
     }
     EXPECT_EQ(pairs, 7);
@@ -44,9 +44,9 @@ TEST(Similarity, PicturesSmallerThanTheWindowScoreOnlyEquality)
     TBitmap32 picture(10, 40);
     picture.Clear(0xFF808080);
     TBitmap32 other = picture;
-    EXPECT_EQ(StructuralSimilarity(LumaPlane(picture), LumaPlane(other)), 1.0);
+    EXPECT_EQ(StructuralSimilarity(LumaPlane(picture), other), 1.0);
     other.Pixel(3, 3) = 0xFF000000;
-    EXPECT_EQ(StructuralSimilarity(LumaPlane(picture), LumaPlane(other)), 0.0);
+    EXPECT_EQ(StructuralSimilarity(LumaPlane(picture), other), 0.0);
 }
 
 }  // namespace

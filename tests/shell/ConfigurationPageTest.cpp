@@ -538,6 +538,49 @@ TEST_F(ConfigurationPage, TheMouseCannotPickATypeThatCannotBeWritten)
     EXPECT_FALSE(list.isVisible());
 }
 
+TEST_F(ConfigurationPage, OffersTheBestPictureForJpegFilesOnly)
+{
+    page.FillOutputTypes();
+    auto& best = Control<QRadioButton>("rbFitBest");
+    ExpectEnabled({"seViewSize"}, false);
+    best.click();
+    ExpectEnabled({"seViewSize", "lblViewSize"}, true);
+    EXPECT_EQ(page.BatchSettings().Fitting, TFitting::BestPicture);
+    EXPECT_EQ(page.BatchSettings().ViewSize, 800);
+
+    Click("cbxChangeExt");
+    QComboBox& types = Control<QComboBox>("cbFileExtensions");
+    types.setCurrentIndex(38);  // png
+    EXPECT_FALSE(best.isEnabled());
+    EXPECT_TRUE(best.toolTip().contains(QStringLiteral("tylko w plikach JPEG"))) << best.toolTip().toStdString();
+    EXPECT_TRUE(Control<QRadioButton>("rbFitSteps").isChecked());
+    EXPECT_EQ(page.BatchSettings().Fitting, TFitting::Steps);
+    ExpectEnabled({"seViewSize"}, false);
+
+    types.setCurrentIndex(5);  // jpg
+    EXPECT_TRUE(best.isEnabled());
+    EXPECT_EQ(best.toolTip(), QString());
+}
+
+TEST_F(ConfigurationPage, SaysWhenTheRescaleBoundKeepsTheBestPictureBelowItsViewingSize)
+{
+    const QLabel& note = Control<QLabel>("lblBestBound");
+    Click("rgRescale");
+    Control<QSpinBox>("seX").setValue(400);
+    Control<QSpinBox>("seY").setValue(400);
+    EXPECT_TRUE(note.isHidden()) << "the steps are chosen";
+    Click("rbFitBest");
+    EXPECT_FALSE(note.isHidden());
+    EXPECT_TRUE(note.text().contains(QStringLiteral("400 × 400 px"))) << note.text().toStdString();
+    Control<QSpinBox>("seX").setValue(1200);
+    Control<QSpinBox>("seY").setValue(900);
+    EXPECT_TRUE(note.isHidden());
+    Control<QSpinBox>("seViewSize").setValue(1000);
+    EXPECT_FALSE(note.isHidden());
+    Click("rgNoChange");
+    EXPECT_TRUE(note.isHidden());
+}
+
 // The runs take the bare extension, also of a row that cannot be written (a stored index can choose one).
 TEST_F(ConfigurationPage, TheRunTakesTheBareExtension)
 {

@@ -139,9 +139,28 @@ TEST(WizardSettings, SaveWritesEveryKeyInItsOrder)
                                                "[Interface]Top",
                                                "[Interface]Height",
                                                "[Interface]Width",
-                                               "[Interface]ListaPlikowHeight"};
+                                               "[Interface]ListaPlikowHeight",
+                                               "[Fitting]BestPicture",
+                                               "[Fitting]ViewSize"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(file.ReadString("Output", "LastFolder", ""), QDir::currentPath().toStdString());
+}
+
+TEST(WizardSettings, TheFittingComesBackOnTheNextStart)
+{
+    TWizardParts before;
+    LoadSettings(TPrivateProfile(), before.State());
+    before.Page().rbFitBest->click();
+    before.Page().seViewSize->setValue(1000);
+    TPrivateProfile file;
+    SaveSettings(file, before.State());
+    EXPECT_TRUE(file.ReadBool("Fitting", "BestPicture", false));
+
+    TWizardParts after;
+    LoadSettings(file, after.State());
+    EXPECT_TRUE(after.Page().rbFitBest->isChecked());
+    EXPECT_FALSE(after.Page().rbFitSteps->isChecked());
+    EXPECT_EQ(after.Page().seViewSize->value(), 1000);
 }
 
 TEST(WizardSettings, SavedOptionsComeBackOnTheNextStart)

@@ -24,10 +24,14 @@ constexpr double kLadderStep = 1.15;
 constexpr int kLargestViewMultiple = 2;
 // Scores closer than this look the same; the larger picture then serves a zoomed view better.
 constexpr double kNearlyEqualScores = 0.002;
-// How much the logarithm of a JPEG file's size grows per quality step, until two encodes tell.
-constexpr double kLogBytesPerQuality = 0.03;
+// How fast a file shrinks as libjpeg's table scale grows, until two encodes tell (see TableScale).
+constexpr double kBytesPerLogScale = 0.6;
 // A file's size grows with the picture's pixel count at about this power at a fixed quality.
 constexpr double kBytesPerPixelsPower = 0.8;
+// A progressive file with its own Huffman tables takes about this share of the baseline file's bytes.
+constexpr double kProgressiveShare = 0.93;
+// A size whose predicted quality lies this far below the lowest is not worth an encode.
+constexpr int kHopelessQualities = 10;
 
 int LongSide(TSize size) { return std::max(size.Width, size.Height); }
 
@@ -60,21 +64,34 @@ TByteStream EncodeJpeg(const TBitmap32& picture, int quality)
     return compressor.Finish();
 }
 
-// A file's size against its quality, for guessing the quality that meets a budget.
+// libjpeg scales its quantisation tables by this percentage for a quality, and a file's bytes follow the
+// scale closely: their logarithm falls by kBytesPerLogScale for each unit of the scale's logarithm.
+double TableScale(double quality) { return quality < 50 ? 5000 / quality : 200 - 2 * quality; }
+double QualityOfTableScale(double scale) { return scale > 100 ? 5000 / scale : (200 - scale) / 2; }
+
+// One encode's outcome, or a prediction of it, for guessing the quality that meets a budget.
 struct TEncodeResult {
     int Quality;
     double LogBytes;
 };
 
-// The highest quality whose file fits the budget, as libjpeg's line of log size against quality
-// through the nearest known results predicts it, never outside what the encodes so far have left open.
+// The quality whose file the line through the known result predicts to be of budget bytes, at the
+// given slope (of log bytes against the log of the table scale).
+double PredictQuality(const TEncodeResult& known, double logBudget, double slope)
+{
+    const double logScale = std::log(TableScale(known.Quality)) + (known.LogBytes - logBudget) / slope;
+    return QualityOfTableScale(std::exp(logScale));
+}
+
+// The highest quality whose file fits the budget, as the line through the nearest known results predicts it.
 int GuessQuality(std::optional<TEncodeResult> fits, std::optional<TEncodeResult> tooLarge, double logBudget)
 {
-    const std::optional<TEncodeResult> known = tooLarge ? tooLarge : fits;
-    double slope = kLogBytesPerQuality;
-    if (fits && tooLarge && tooLarge->Quality != fits->Quality)
-        slope = std::max((tooLarge->LogBytes - fits->LogBytes) / (tooLarge->Quality - fits->Quality), 1e-3);
-    return int(std::floor(known->Quality + (logBudget - known->LogBytes) / slope));
+    double slope = kBytesPerLogScale;
+    if (fits && tooLarge)
+        slope = std::max((tooLarge->LogBytes - fits->LogBytes) /
+                             (std::log(TableScale(fits->Quality)) - std::log(TableScale(tooLarge->Quality))),
+                         0.05);
+    return int(std::floor(PredictQuality(tooLarge ? *tooLarge : *fits, logBudget, slope)));
 }
 
 // The highest quality of 40-ceiling whose file fits the budget, starting from a guess. Each encode
@@ -186,23 +203,35 @@ private:
         }
     }
 
-    // The quality the size's search starts from and the highest it tries, from the nearest smaller size
-    // already found: a larger picture at the same quality makes a larger file.
+    // Where a size's search starts, and the highest quality it tries. The start is what the nearest
+    // smaller size's file predicts for the larger picture, or else the steps' file does; the highest is
+    // that smaller size's quality, as a larger picture at one quality makes a larger file.
     std::pair<int, int> QualityHint(std::size_t size) const
     {
+        TSize knownSize = search_.Steps.Size;
+        int knownQuality = search_.Steps.Quality;
+        double knownBytes = double(search_.Steps.File.size()) * kProgressiveShare;
+        int ceiling = kHighestQuality;
         for (std::size_t smaller = size; smaller-- > 0;)
             if (candidates_[smaller]) {
-                const TCandidate& known = *candidates_[smaller];
-                const double pixelRatio = double(sizes_[size].Width) * sizes_[size].Height /
-                                          (double(known.Fitted.Size.Width) * known.Fitted.Size.Height);
-                const double drop = kBytesPerPixelsPower * std::log(pixelRatio) / kLogBytesPerQuality;
-                return {known.Fitted.Quality, known.Fitted.Quality - int(std::ceil(drop))};
+                const TFittedJpeg& known = candidates_[smaller]->Fitted;
+                knownSize = known.Size;
+                knownQuality = ceiling = known.Quality;
+                knownBytes = double(known.File.size());
+                break;
             }
-        return {kHighestQuality, kHighestQuality};
+        const double pixelRatio = double(sizes_[size].Width) * sizes_[size].Height /
+                                  (double(knownSize.Width) * knownSize.Height);
+        const double logBytes = std::log(knownBytes) + kBytesPerPixelsPower * std::log(pixelRatio);
+        const double guess =
+            PredictQuality({knownQuality, logBytes}, std::log(double(search_.Budget)), kBytesPerLogScale);
+        return {ceiling, int(std::floor(guess))};
     }
 
     std::optional<TCandidate> Try(TSize size, int guess, int ceiling) const
     {
+        if (guess < kLowestQuality - kHopelessQualities)
+            return std::nullopt;
         TBitmap32 picture = Resampled(base_, size, search_.OpaqueSource, false);
         if (search_.Stamp)
             search_.Stamp(picture);
@@ -217,7 +246,7 @@ private:
     double Score(const TByteStream& file) const
     {
         const TBitmap32 decoded = ReadJpeg(file).Image;
-        return StructuralSimilarity(reference_, LumaPlane(Resampled(decoded, view_, true, false)));
+        return StructuralSimilarity(reference_, Resampled(decoded, view_, true, false));
     }
 
     // The best-scoring file, the largest among those nearly as good, and never one that scores below

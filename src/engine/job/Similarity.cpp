@@ -9,99 +9,124 @@ namespace licytex {
 namespace {
 
 constexpr int kRadius = 5;  // sigma 1.5 cut off at 3.5 sigma, as the index's reference implementations do
-constexpr int kTaps = 2 * kRadius + 1;
+constexpr std::size_t kTaps = 2 * kRadius + 1;
 constexpr double kSigma = 1.5;
 constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
 constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 
-std::array<double, kTaps> GaussianWeights()
+using TWeights = std::array<double, kTaps>;
+
+TWeights GaussianWeights()
 {
-    std::array<double, kTaps> weights{};
+    TWeights weights{};
     double sum = 0;
-    for (int i = 0; i < kTaps; ++i) {
-        const double x = i - kRadius;
-        weights[std::size_t(i)] = std::exp(-0.5 * x * x / (kSigma * kSigma));
-        sum += weights[std::size_t(i)];
+    for (std::size_t i = 0; i < kTaps; ++i) {
+        const double x = double(i) - kRadius;
+        weights[i] = std::exp(-0.5 * x * x / (kSigma * kSigma));
+        sum += weights[i];
     }
     for (double& weight : weights)
         weight /= sum;
     return weights;
 }
 
-// The weighted sums one window needs: of each picture, of their squares and of their product.
-struct TMoments {
-    double A = 0, B = 0, AA = 0, BB = 0, AB = 0;
+double Luma(TColor32 pixel) { return (299 * RedOf(pixel) + 587 * GreenOf(pixel) + 114 * BlueOf(pixel)) / 1000.0; }
 
-    void Add(double weight, double a, double b)
+// The window is separable: the five planes it weighs (both pictures, their squares and their product) are
+// filtered across each row first, then down those sums. Only the window's rows of sums across are kept, in
+// a ring, so that no plane of the picture's size is ever allocated: fresh memory's page faults would cost
+// more than the arithmetic.
+class TWindowSums {
+public:
+    explicit TWindowSums(std::size_t columns) : columns_(columns), ring_(kTaps * kPlanes * columns) {}
+
+    // Filters one row of both pictures across into the ring, as row number y.
+    void AddRow(std::size_t y, const double* a, const double* b)
     {
-        A += weight * a;
-        B += weight * b;
-        AA += weight * a * a;
-        BB += weight * b * b;
-        AB += weight * a * b;
+        double* sums = Sums(y % kTaps, 0);
+        for (std::size_t x = 0; x < columns_; ++x) {
+            double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0;
+            for (std::size_t tap = 0; tap < kTaps; ++tap) {
+                const double weight = weights_[tap], valueA = a[x + tap], valueB = b[x + tap];
+                sumA += weight * valueA;
+                sumB += weight * valueB;
+                sumAA += weight * valueA * valueA;
+                sumBB += weight * valueB * valueB;
+                sumAB += weight * valueA * valueB;
+            }
+            sums[x] = sumA;
+            sums[columns_ + x] = sumB;
+            sums[2 * columns_ + x] = sumAA;
+            sums[3 * columns_ + x] = sumBB;
+            sums[4 * columns_ + x] = sumAB;
+        }
     }
-    void Add(double weight, const TMoments& row)
+
+    // The sum of the index over the windows whose top row is top; its rows must be in the ring.
+    double RowTotal(std::size_t top) const
     {
-        A += weight * row.A;
-        B += weight * row.B;
-        AA += weight * row.AA;
-        BB += weight * row.BB;
-        AB += weight * row.AB;
+        double total = 0;
+        for (std::size_t x = 0; x < columns_; ++x) {
+            std::array<double, kPlanes> window{};
+            for (std::size_t tap = 0; tap < kTaps; ++tap)
+                for (std::size_t plane = 0; plane < kPlanes; ++plane)
+                    window[plane] += weights_[tap] * Sums((top + tap) % kTaps, plane)[x];
+            const double meanA = window[0], meanB = window[1];
+            const double varianceA = window[2] - meanA * meanA;
+            const double varianceB = window[3] - meanB * meanB;
+            const double covariance = window[4] - meanA * meanB;
+            total += ((2 * meanA * meanB + kC1) * (2 * covariance + kC2)) /
+                     ((meanA * meanA + meanB * meanB + kC1) * (varianceA + varianceB + kC2));
+        }
+        return total;
     }
-    double Similarity() const
+
+private:
+    static constexpr std::size_t kPlanes = 5;
+
+    double* Sums(std::size_t slot, std::size_t plane) { return ring_.data() + (slot * kPlanes + plane) * columns_; }
+    const double* Sums(std::size_t slot, std::size_t plane) const
     {
-        const double varianceA = AA - A * A;
-        const double varianceB = BB - B * B;
-        const double covariance = AB - A * B;
-        return ((2 * A * B + kC1) * (2 * covariance + kC2)) / ((A * A + B * B + kC1) * (varianceA + varianceB + kC2));
+        return ring_.data() + (slot * kPlanes + plane) * columns_;
     }
+
+    const std::size_t columns_;
+    const TWeights weights_ = GaussianWeights();
+    std::vector<double> ring_;
 };
 
 }  // namespace
 
 TLuma LumaPlane(const TBitmap32& picture)
 {
-    TLuma luma{picture.Width(), picture.Height(), {}};
-    luma.Values.reserve(picture.PixelCount());
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const TColor32 pixel = picture.Pixel(x, y);
-            luma.Values.push_back((299 * RedOf(pixel) + 587 * GreenOf(pixel) + 114 * BlueOf(pixel)) / 1000.0);
-        }
+    TLuma luma{picture.Width(), picture.Height(), std::vector<double>(picture.PixelCount())};
+    const TColor32* pixels = picture.Bits();
+    for (std::size_t i = 0; i < luma.Values.size(); ++i)
+        luma.Values[i] = Luma(pixels[i]);
     return luma;
 }
 
-double StructuralSimilarity(const TLuma& a, const TLuma& b)
+double StructuralSimilarity(const TLuma& reference, const TBitmap32& picture)
 {
-    if (a.Width != b.Width || a.Height != b.Height)
+    if (reference.Width != picture.Width() || reference.Height != picture.Height())
         throw std::invalid_argument("StructuralSimilarity: the pictures differ in size");
-    const int columns = a.Width - 2 * kRadius;
-    const int rows = a.Height - 2 * kRadius;
-    if (columns <= 0 || rows <= 0)
-        return a.Values == b.Values ? 1.0 : 0.0;
+    const auto width = std::size_t(reference.Width);
+    const auto height = std::size_t(reference.Height);
+    if (width < kTaps || height < kTaps)
+        return reference.Values == LumaPlane(picture).Values ? 1.0 : 0.0;
 
-    // The window is separable: sums across each row first, then down those sums.
-    const std::array<double, kTaps> weights = GaussianWeights();
-    const auto width = std::size_t(a.Width);
-    std::vector<TMoments> across(std::size_t(a.Height) * std::size_t(columns));
-    for (std::size_t y = 0; y < std::size_t(a.Height); ++y)
-        for (std::size_t x = 0; x < std::size_t(columns); ++x) {
-            TMoments& sums = across[y * std::size_t(columns) + x];
-            for (std::size_t tap = 0; tap < kTaps; ++tap) {
-                const std::size_t at = y * width + x + tap;
-                sums.Add(weights[tap], a.Values[at], b.Values[at]);
-            }
-        }
-
+    TWindowSums sums(width - kTaps + 1);
+    std::vector<double> row(width);
     double total = 0;
-    for (std::size_t y = 0; y < std::size_t(rows); ++y)
-        for (std::size_t x = 0; x < std::size_t(columns); ++x) {
-            TMoments window;
-            for (std::size_t tap = 0; tap < kTaps; ++tap)
-                window.Add(weights[tap], across[(y + tap) * std::size_t(columns) + x]);
-            total += window.Similarity();
-        }
-    return total / (double(rows) * double(columns));
+    for (std::size_t y = 0; y < height; ++y) {
+        const TColor32* pixels = picture.ScanLine(int(y));
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = Luma(pixels[x]);
+        sums.AddRow(y, reference.Values.data() + y * width, row.data());
+        if (y + 1 >= kTaps)
+            total += sums.RowTotal(y + 1 - kTaps);
+    }
+    return total / (double(width - kTaps + 1) * double(height - kTaps + 1));
 }
 
 }  // namespace licytex
