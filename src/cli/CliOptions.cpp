@@ -360,10 +360,10 @@ void CheckNaming(const TNamingOptions& naming)
 // keeps it with another type (the wizard never saves that) leaves the files fitted by steps.
 void CheckFitting(const TCommandLine& commandLine, TBatchSettings& settings)
 {
-    if (settings.Fitting != TFitting::BestPicture || !settings.OutputType ||
-        WritesJpeg(*settings.OutputType))
+    if (settings.Fitting != TFitting::BestPicture || !settings.OutputType || WritesJpeg(*settings.OutputType))
         return;
-    const bool typed = std::ranges::any_of(commandLine.Options, [](const TTypedOption& typed) { return typed.Code == kBest; });
+    const bool typed =
+        std::ranges::any_of(commandLine.Options, [](const TTypedOption& typed) { return typed.Code == kBest; });
     if (typed)
         throw EUsageError("opcja --best działa tylko z plikami JPEG, a --type każe zapisywać pliki \"" +
                           *settings.OutputType + "\"");

@@ -65,8 +65,7 @@ TPictureResult WorkOutResult(const TResultRequest& request)
         result.Quality = job.ResultQuality();
         result.File = std::make_shared<const TByteStream>(job.ResultFile());
         // The largest budget has none above it to compare with; the best picture gains quality from any.
-        const bool largerBudgets =
-            request.Key.Row.TargetSize < std::ranges::max(kTargetSizes) && !result.Quality;
+        const bool largerBudgets = request.Key.Row.TargetSize < std::ranges::max(kTargetSizes) && !result.Quality;
         result.LargestSize = largerBudgets && HasLargestSize(request, {result.Width, result.Height});
     } catch (const std::exception& error) {
         // A picture that cannot be converted shows why instead of its result.

@@ -49,7 +49,7 @@ struct TPictureResult {
     int Width = 0;
     int Height = 0;
     std::size_t FileBytes = 0;
-    std::optional<int> Quality;  // the best picture's JPEG quality
+    std::optional<int> Quality;               // the best picture's JPEG quality
     std::shared_ptr<const TByteStream> File;  // none once let go to keep the store's memory bounded
     bool LargestSize = false;                 // a larger budget of the list's could give no other file
 };

@@ -10,7 +10,8 @@ namespace licytex {
 
 // What the "Wynik" column shows for a row: the file a run would write, or why there would be none.
 struct TResultCell {
-    QString Text;  // "674×379, 46 kB" (and ", jakość 71" for the best picture), "…" while it is worked out, "błąd: <reason on one line>"
+    QString Text;  // "674×379, 46 kB" (and ", jakość 71" for the best picture), "…" while it is worked out, "błąd:
+                   // <reason on one line>"
     QString Note;  // for the tooltip: the whole reason, or that a larger budget would change nothing
 };
 

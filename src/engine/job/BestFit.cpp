@@ -220,8 +220,8 @@ private:
                 knownBytes = double(known.File.size());
                 break;
             }
-        const double pixelRatio = double(sizes_[size].Width) * sizes_[size].Height /
-                                  (double(knownSize.Width) * knownSize.Height);
+        const double pixelRatio =
+            double(sizes_[size].Width) * sizes_[size].Height / (double(knownSize.Width) * knownSize.Height);
         const double logBytes = std::log(knownBytes) + kBytesPerPixelsPower * std::log(pixelRatio);
         const double guess =
             PredictQuality({knownQuality, logBytes}, std::log(double(search_.Budget)), kBytesPerLogScale);
