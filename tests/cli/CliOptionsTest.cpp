@@ -149,9 +149,32 @@ TEST(CliOptions, UnusableCommandLinesSayWhatIsWrong)
         {{"--naming", "custom", "--custom-name", "/../src", "x.jpg"},
          "Własna nazwa plików \"/../src\" nie może zawierać znaku \"/\""},
         {{"--naming=custom", "--custom-name=..", "x.jpg"}, "Własna nazwa plików \"..\""},
+        {{"--best", "--type", "png", "x.jpg"},
+         "opcja --best działa tylko z plikami JPEG, a --type każe zapisywać pliki \"png\""},
+        {{"--type=bmp", "x.jpg", "--best"}, "--best"},
+        {{"--view-size", "99", "x.jpg"}, "--view-size: \"99\""},
     };
     for (const auto& [arguments, message] : cases)
         EXPECT_THAT([&] { Parse(arguments); }, ThrowsMessage<EUsageError>(HasSubstr(message))) << message;
+}
+
+// The best picture is asked for on the command line or kept in the wizard's file, which with another
+// type leaves it to the steps, as the wizard shows it.
+TEST(CliOptions, TheBestPictureIsForJpegFiles)
+{
+    EXPECT_EQ(Parse({"x.png"}).Settings.Fitting, TFitting::Steps);
+    const TCliOptions best = Parse({"--best", "--view-size", "1200", "--type", "JPEG", "x.png"});
+    EXPECT_EQ(best.Settings.Fitting, TFitting::BestPicture);
+    EXPECT_EQ(best.Settings.ViewSize, 1200);
+    EXPECT_EQ(Parse({"--best", "x.png"}).Settings.Fitting, TFitting::BestPicture);
+
+    test::TTempDir folder;
+    const std::string file = folder.File("ustawienia.ini");
+    std::ofstream(file) << "[Output]\nChangeExt=1\nExtenstion=38\n[Fitting]\nBestPicture=1\nViewSize=450\n";
+    const TCliOptions stored = Parse({"--settings=" + file, "x.jpg"});
+    EXPECT_EQ(stored.Settings.Fitting, TFitting::Steps);
+    EXPECT_EQ(stored.Settings.ViewSize, 450);
+    EXPECT_EQ(Parse({"--settings=" + file, "--type", "jpg", "x.jpg"}).Settings.Fitting, TFitting::BestPicture);
 }
 
 TEST(CliOptions, JobsCountWorkers)

@@ -580,7 +580,27 @@ TEST(ResizeTool, JsonGivesAnObjectPerPictureThatMatchesItsWrittenFile)
         EXPECT_EQ(object["height"], picture.Height());
         EXPECT_EQ(object["bytes"], std::filesystem::file_size(target));
         EXPECT_LE(object["bytes"], 8000);
+        EXPECT_FALSE(object.contains("quality"));
     }
+}
+
+TEST(ResizeTool, TheBestPictureGivesItsQualityInTheLogAndTheJson)
+{
+    const TOutcomeRun pictures;
+    const test::TToolRun dry = pictures.Run("--best --json --dry-run");
+    const test::TToolRun real = pictures.Run("--best --json");
+    EXPECT_EQ(Text(dry), Text(real));
+    std::istringstream lines(Text(real));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const nlohmann::json object = nlohmann::json::parse(line);
+    ASSERT_TRUE(object.contains("quality")) << line;
+    EXPECT_GE(object["quality"], 40);
+    EXPECT_LE(object["bytes"], 8000);
+    EXPECT_EQ(object["bytes"], std::filesystem::file_size(std::string(object["target"])));
+
+    const std::string log = Text(pictures.Run("--best"));
+    EXPECT_THAT(log, HasSubstr(", jakość JPEG " + std::to_string(int(object["quality"]))));
 }
 
 }  // namespace
