@@ -30,6 +30,8 @@ packages=(
     dpkg-dev appstream desktop-file-utils man-db
     # benchmarks
     libbenchmark-dev time
+    # the best picture's judges, which its search does not use (bench/best-fit.py)
+    libjxl-devtools
 )
 
 missing=()

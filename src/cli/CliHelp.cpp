@@ -17,6 +17,14 @@ Rozmiar pliku:
   -t, --target-bytes=N     największy rozmiar pliku w bajtach (domyślnie 50000)
   -s, --size=KB            to samo w kB jak na liście aukcji: 50, 100 lub 200
                            (1 kB = 1000 bajtów)
+      --best               najlepszy obraz w limicie: wymiary i jakość JPEG
+                           (40-95) dobierane razem, tak aby zdjęcie oglądane
+                           na stronie wyglądało najlepiej; zwykle wychodzi
+                           dwa razy większe niż przy jakości 90 zmniejszanej
+                           krokami; tylko dla plików JPEG
+      --view-size=N        dłuższy bok, przy którym obraz ma wyglądać
+                           najlepiej, 100-4000 (domyślnie 800, jak na stronie
+                           aukcji)
 
 Typ pliku i wymiary:
       --type=ROZSZ         zapisz w innym formacie, np. jpg (typy pokazuje
@@ -84,7 +92,7 @@ Wynik:
                            na każdy plik, w kolejności z wiersza poleceń:
                              {"source": ŹRÓDŁO, "target": WYNIK,
                               "width": SZER, "height": WYS, "bytes": BAJTY}
-                           albo {"source": ŹRÓDŁO, "target": WYNIK,
+                           (z --best także "quality": JAKOŚĆ) albo {"source": ŹRÓDŁO, "target": WYNIK,
                            "error": OPIS}; ścieżki bezwzględne, tekst w UTF-8
 
 Pozostałe:
@@ -118,6 +126,8 @@ Przykłady:
         do 50 000 bajtów, z tą samą nazwą, bez dopasowania wymiarów
   licytex-resize --type jpg --naming custom --custom-name rower *.bmp
         bitmapy jako JPEG o nazwach 1.rower.jpg, 2.rower.jpg, ...
+  licytex-resize --best --no-fit -o wyniki zdjecia/*.jpg
+        najlepszy obraz w 50 kB, bez dopasowania do 400x400
   licytex-resize --text "J. Nowak" --color FFFFFF --location bottom-right *.jpg
         biały podpis w prawym dolnym rogu
   licytex-resize --logo logo.png --logo-alpha 204 --key-color FFFFFF *.jpg
