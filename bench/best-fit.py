@@ -12,7 +12,9 @@ and judged; lower is better for both judges. Prints one row per file, then the m
 and mode, and the targets the mode must meet.
 
 Usage: bench/best-fit.py [PHOTO]...   (default: ../shared/bench, plus portrait and detail crops of it)
-Environment: BUILD_DIR (build), BUDGETS (50000 100000 200000), VIEWS (800 450), RUNS (3, for times).
+       bench/best-fit.py --speed [PHOTO]  (default: the 24 MP bench photo) the whole job with and without
+                                          --best, taking turns RUNS times; medians and their ratio
+Environment: BUILD_DIR (build), BUDGETS (50000 100000 200000), VIEWS (800 450), RUNS (3, for times; 11 for --speed).
 """
 
 import os
@@ -109,7 +111,30 @@ def judge(photo, candidate, view, scratch):
     return float(butteraugli[0]), ssimulacra
 
 
+def speed(photos):
+    """The steps and the best picture side by side: each run of one is followed by a run of the other, so
+    that both meet the same load."""
+    photo = photos[0] if photos else ROOT.parent / "shared" / "bench" / "upscaled-24mp-6000x4000-from-Kleiber.jpg"
+    runs = int(os.environ.get("RUNS", "11"))
+    with tempfile.TemporaryDirectory() as out_dir:
+        for budget in BUDGETS:
+            times = {"steps": [], "best": []}
+            for _ in range(runs):
+                for mode in times:
+                    command = [TOOL, "--no-fit", "--target-bytes", budget, "--output-dir", out_dir, "-j", "1", photo]
+                    start = time.perf_counter()
+                    run(*(command + (["--best"] if mode == "best" else [])))
+                    times[mode].append(time.perf_counter() - start)
+            steps, best = statistics.median(times["steps"]), statistics.median(times["best"])
+            ratios = statistics.median(b / s for s, b in zip(times["steps"], times["best"]))
+            print(f"{Path(photo).name} {budget} B: steps {steps:.3f} s, best {best:.3f} s, "
+                  f"best/steps {ratios:.2f} (median of {runs} turns)")
+
+
 def main():
+    if sys.argv[1:2] == ["--speed"]:
+        speed([Path(p) for p in sys.argv[2:]])
+        return
     with tempfile.TemporaryDirectory() as scratch_name:
         scratch = Path(scratch_name)
         photos = [Path(p) for p in sys.argv[1:]] or default_photos(scratch)

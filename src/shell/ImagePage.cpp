@@ -51,7 +51,8 @@ void SetUpColumns(QTreeWidget& list)
         list.headerItem()->setTextAlignment(column, kColumns[column].Alignment | Qt::AlignVCenter);
     }
     list.header()->setSectionsClickable(false);
-    list.header()->setStretchLastSection(false);
+    // The result column takes what the window gives beyond its first size.
+    list.header()->setStretchLastSection(true);
     // The selection stays as visible while another control has the focus.
     QPalette palette = list.palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

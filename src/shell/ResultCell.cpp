@@ -39,8 +39,11 @@ TResultCell ResultCell(const TPictureResult* result, std::int32_t targetSize)
     }
     QString text =
         QStringLiteral("%1×%2, %3 kB").arg(result->Width).arg(result->Height).arg(KilobytesOf(result->FileBytes));
-    if (result->Quality)
+    // The quality makes the line longer than the column at the window's first size: the tooltip holds it whole.
+    if (result->Quality) {
         text += QStringLiteral(", jakość %1").arg(*result->Quality);
+        return {text, text};
+    }
     return {text, result->LargestSize ? LargerBudgetsNote(targetSize) : QString()};
 }
 

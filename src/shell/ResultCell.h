@@ -10,9 +10,12 @@ namespace licytex {
 
 // What the "Wynik" column shows for a row: the file a run would write, or why there would be none.
 struct TResultCell {
-    QString Text;  // "674×379, 46 kB" (and ", jakość 71" for the best picture), "…" while it is worked out, "błąd:
-                   // <reason on one line>"
-    QString Note;  // for the tooltip: the whole reason, or that a larger budget would change nothing
+    // "674×379, 46 kB" or, for the best picture, "812×541, 50 kB, jakość 71"; "…" while it is worked out;
+    // "błąd: <reason on one line>"
+    QString Text;
+    // For the tooltip: the whole reason, the best picture's whole line, or that a larger budget would
+    // change nothing.
+    QString Note;
 };
 
 // result: nullptr while it is worked out.

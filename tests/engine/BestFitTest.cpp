@@ -51,10 +51,10 @@ TBitmap32 WithAlpha(int width, int height)
 }
 
 // libjpeg's luminance table before its scaling for a quality.
-constexpr std::array<int, 64> kLuminanceTable = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16,  24,  40,  57,
-    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24,  35,  55,  64,
-    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int, 64> kLuminanceTable = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                                 14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                                 18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                                 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 
 // The first quantisation table of a JPEG file, in any order, and whether its frame is progressive.
 struct TCoding {
@@ -95,7 +95,8 @@ struct TBestFitCase {
     const char* Name;
     std::function<TBitmap32()> Source;
     std::int32_t Budget;
-    std::function<void(TImageProcessor&, const test::TTempDir&)> Options = [](TImageProcessor&, const test::TTempDir&) {};
+    std::function<void(TImageProcessor&, const test::TTempDir&)> Options = [](TImageProcessor&, const test::TTempDir&) {
+    };
 };
 
 void TextWatermark(TImageProcessor& job, const test::TTempDir&)

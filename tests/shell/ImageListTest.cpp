@@ -157,7 +157,10 @@ TEST_F(ImageList, CommandsCaptionsAndPlaces)
     }
     EXPECT_EQ(headers.join(QLatin1Char(',')),
               QStringLiteral("#,Nazwa pliku,Rozmiar oczekiwany,Miniaturka,Opłata,Znak wodny,Wynik"));
-    EXPECT_EQ(widths, (QList<int>{30, 185, 120, 70, 65, 75, 115}));
+    const int result = widths.takeLast();
+    EXPECT_EQ(widths, (QList<int>{30, 185, 120, 70, 65, 75}));
+    EXPECT_EQ(result, lvFiles.viewport()->width() - 545) << "the result column takes the rest of the list";
+    EXPECT_GE(result, 115);
     EXPECT_EQ(lvFiles.selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(lvFiles.editTriggers(), QAbstractItemView::NoEditTriggers);
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 #include <filesystem>
@@ -215,6 +216,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 class ResultColumnTooltip : public ResultColumn, public ::testing::Test {};
+
+TEST_F(ResultColumnTooltip, TheBestPictureShowsItsQualityAndStartWritesThatFile)
+{
+    Control<QCheckBox>("cbxChangeExt").setChecked(true);
+    Control<QComboBox>("cbFileExtensions").setCurrentText(QStringLiteral("jpg"));
+    Control<QRadioButton>("rgNoChange").click();
+    Control<QRadioButton>("rbFitBest").click();
+    const QString source = Picture("a.bmp", 900, 600);
+    AddRow(source, 50, true);
+    WaitForResults();
+    const QString cell = Cell(0);
+    const QRegularExpressionMatch parts =
+        QRegularExpression(QStringLiteral("^\\d+×\\d+, \\d+ kB, jakość (\\d+)$")).match(cell);
+    ASSERT_TRUE(parts.hasMatch()) << cell.toStdString();
+    EXPECT_EQ(Tooltip(0), source + QLatin1Char('\n') + cell) << "the tooltip holds the line the column cuts";
+
+    Start();
+    const auto file = std::filesystem::directory_iterator(folder.File("out"))->path();
+    EXPECT_EQ(Described(file) + QStringLiteral(", jakość ") + parts.captured(1), cell);
+    EXPECT_TRUE(
+        Control<QPlainTextEdit>("Memo2").toPlainText().contains(QStringLiteral(", jakość JPEG ") + parts.captured(1)));
+}
 
 TEST_F(ResultColumnTooltip, SaysWhichLargerBudgetsWouldGiveTheSameFile)
 {

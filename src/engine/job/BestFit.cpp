@@ -37,6 +37,8 @@ int LongSide(TSize size) { return std::max(size.Width, size.Height); }
 
 TSize SizeOf(const TBitmap32& picture) { return {picture.Width(), picture.Height()}; }
 
+std::int64_t Area(TSize size) { return std::int64_t(size.Width) * size.Height; }
+
 // The picture's proportions at the given long side.
 TSize WithLongSide(TSize picture, int longSide)
 {
@@ -171,7 +173,10 @@ public:
     {
         TWorkerPair workers;
         workers.Run([this](int) { Work(); });
-        return Choose();
+        if (AddSizesBeforeTheFirstMiss())
+            workers.Run([this](int) { Work(); });
+        const std::optional<std::size_t> chosen = Chosen();
+        return chosen ? std::move(candidates_[*chosen]->Fitted) : search_.Steps;
     }
 
 private:
@@ -203,22 +208,24 @@ private:
         }
     }
 
-    // Where a size's search starts, and the highest quality it tries. The start is what the nearest
-    // smaller size's file predicts for the larger picture, or else the steps' file does; the highest is
-    // that smaller size's quality, as a larger picture at one quality makes a larger file.
+    // Where a size's search starts, and the highest quality it tries. The start is what the largest smaller
+    // size's file predicts for the larger picture, or else the steps' file does; the highest is that
+    // smaller size's quality, as a larger picture at one quality makes a larger file.
     std::pair<int, int> QualityHint(std::size_t size) const
     {
         TSize knownSize = search_.Steps.Size;
         int knownQuality = search_.Steps.Quality;
         double knownBytes = double(search_.Steps.File.size()) * kProgressiveShare;
         int ceiling = kHighestQuality;
-        for (std::size_t smaller = size; smaller-- > 0;)
-            if (candidates_[smaller]) {
-                const TFittedJpeg& known = candidates_[smaller]->Fitted;
+        std::int64_t knownArea = 0;
+        for (const std::optional<TCandidate>& candidate : candidates_)
+            if (candidate && Area(candidate->Fitted.Size) < Area(sizes_[size]) &&
+                Area(candidate->Fitted.Size) > knownArea) {
+                const TFittedJpeg& known = candidate->Fitted;
+                knownArea = Area(known.Size);
                 knownSize = known.Size;
                 knownQuality = ceiling = known.Quality;
                 knownBytes = double(known.File.size());
-                break;
             }
         const double pixelRatio =
             double(sizes_[size].Width) * sizes_[size].Height / (double(knownSize.Width) * knownSize.Height);
@@ -249,19 +256,43 @@ private:
         return StructuralSimilarity(reference_, Resampled(decoded, view_, true, false));
     }
 
-    // The best-scoring file, the largest among those nearly as good, and never one that scores below
-    // the steps' file.
-    TFittedJpeg Choose()
+    // The best-scoring candidate, the largest among those nearly as good, and never one that scores below
+    // the steps' file: none where that file is the best.
+    std::optional<std::size_t> Chosen() const
     {
         double best = stepsScore_;
         for (const std::optional<TCandidate>& candidate : candidates_)
             if (candidate)
                 best = std::max(best, candidate->Score);
         const double good = std::max(best - kNearlyEqualScores, stepsScore_);
-        for (std::size_t i = candidates_.size(); i-- > 0;)
-            if (candidates_[i] && candidates_[i]->Score >= good)
-                return std::move(candidates_[i]->Fitted);
-        return search_.Steps;
+        std::optional<std::size_t> chosen;
+        for (std::size_t i = 0; i < candidates_.size(); ++i)
+            if (candidates_[i] && candidates_[i]->Score >= good && (!chosen || Area(sizes_[i]) > Area(sizes_[*chosen])))
+                chosen = i;
+        return chosen;
+    }
+
+    // Where the choice is the ladder's last size that fits, the largest size that fits lies somewhere up to
+    // the next one, and the score still rose there: two sizes between them, a third of the step apart, are
+    // tried as well. Returns whether there are any.
+    bool AddSizesBeforeTheFirstMiss()
+    {
+        const std::optional<std::size_t> chosen = Chosen();
+        if (!chosen || *chosen + 1 >= sizes_.size() || candidates_[*chosen + 1])
+            return false;
+        const double below = LongSide(sizes_[*chosen]);
+        const double above = LongSide(sizes_[*chosen + 1]);
+        const std::size_t first = sizes_.size();
+        int previous = int(below);
+        for (const double share : {1.0 / 3, 2.0 / 3}) {
+            const int side = int(std::lround(below * std::pow(above / below, share)));
+            if (side > previous && side < above)
+                sizes_.push_back(WithLongSide(search_.Largest, previous = side));
+        }
+        candidates_.resize(sizes_.size());
+        nextTask_ = first + 1;
+        sizesUntil_ = SIZE_MAX;
+        return sizes_.size() > first;
     }
 
     const TBestFitSearch& search_;
