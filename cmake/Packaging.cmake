@@ -31,9 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are the libraries the binaries link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not linked, so not found that way: the fonts "Arial" and "Tahoma" resolve to (Liberation keeps
-# Arial's metrics for the text watermark), and the Polish texts of Qt's own dialogs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+# Not linked, so not found that way: the Polish texts of Qt's own dialogs, which the program shows
+# whatever the system's language; and the fonts "Arial" and "Tahoma" resolve to (Liberation keeps
+# Arial's metrics for the text watermark).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

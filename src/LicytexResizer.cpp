@@ -1,6 +1,7 @@
 #include "engine/formats/FileFormatList.h"
 #include "engine/io/TemporaryFiles.h"
 #include "shell/FormMain.h"
+#include "shell/PolishTexts.h"
 #include "shell/QtDialogs.h"
 #include "shell/Theme.h"
 
@@ -8,7 +9,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
 #include <QUrl>
@@ -16,13 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// Qt's own texts (file and colour dialogs) in Polish, where the translations are installed.
-void LoadPolishQtTexts(QApplication& application, QTranslator& translator)
-{
-    if (translator.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&translator);
-}
 
 int ScreenLogicalDpi() { return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch())); }
 
@@ -47,7 +40,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(LICYTEX_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(LICYTEX_APP_ID));
     QTranslator qtTexts;
-    LoadPolishQtTexts(application, qtTexts);
+    licytex::UsePolish(qtTexts);
     licytex::RegisterPictures();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/licytex-resizer.png")));
 

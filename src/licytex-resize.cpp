@@ -53,6 +53,9 @@ int Convert(const licytex::TCliOptions& options)
     const bool converted = licytex::RunConversions(options, rows, date, std::cout, progress ? &*progress : nullptr);
     // A log that could not be written is a failure too, though every picture went on.
     const bool logged = std::cout.flush().good();
+    // Beside the log, so that a script reading it finds the same lines as in a real run.
+    if (options.DryRun)
+        std::cerr << "Próba: nic nie zapisano.\n";
     return converted && logged ? kAllConverted : kSomeFailed;
 }
 

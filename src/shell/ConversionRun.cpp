@@ -1,29 +1,33 @@
 #include "shell/ConversionRun.h"
 
 #include "engine/job/ImageProcessor.h"
+#include "batch/PrintableText.h"
 #include "shell/ResultStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace licytex {
 namespace {
 
 // Whatever goes wrong with one picture, the run goes on with the next.
-TJobOutcome Outcome(const auto& convert)
+TJobOutcome Outcome(const TImageProcessor& job, const auto& convert)
 {
     try {
-        return {{convert(), kPictureSeparatorLine}, true};
+        return {{convert(), kPictureSeparatorLine}, job.OutputPath()};
     } catch (const std::exception& error) {
-        return {{FailedLine(error.what())}, false};
+        return {{FailedLine(error.what())}, std::nullopt};
     }
 }
 
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
 TJobOutcome RunJob(const std::shared_ptr<TImageProcessor>& job, const TBatchSettings& settings)
 {
-    return Outcome([&] {
+    return Outcome(*job, [&] {
         ExecuteJob(*job, settings);
         return FinishedLine(*job);
     });
@@ -31,13 +35,19 @@ TJobOutcome RunJob(const std::shared_ptr<TImageProcessor>& job, const TBatchSett
 
 TJobOutcome WriteKeptFile(const std::shared_ptr<TImageProcessor>& job, const TPictureResult& kept)
 {
-    return Outcome([&] {
+    return Outcome(*job, [&] {
         job->WriteFile(*kept.File);
         return FinishedLine(kept.Width, kept.Height, kept.Quality);
     });
 }
 
 }  // namespace
+
+std::string ResultFolderLine(const std::string& folder, bool everyFile)
+{
+    return (everyFile ? "Pliki wynikowe zapisano w folderze: " : "Pliki wynikowe zapisano obok źródeł, pierwszy w folderze: ") +
+           PrintableText(folder);
+}
 
 std::string StoppedLine(int skippedPictures)
 {
@@ -89,6 +99,8 @@ void TConversionRun::Next()
     }
     if (stopped_ || current_ == rows_.size()) {
         finished_ = true;
+        if (resultFolder_)
+            emit Logged(ResultFolderLine(*resultFolder_, oneFolder_));
         emit Finished();
         return;
     }
@@ -137,7 +149,13 @@ void TConversionRun::JobDone()
     const TJobOutcome outcome = job_.result();
     for (const std::string& line : outcome.Lines)
         emit Logged(line);
-    EndPicture(outcome.Written);
+    if (outcome.Written) {
+        const std::string folder = FolderOf(*outcome.Written);
+        oneFolder_ = oneFolder_ && (!resultFolder_ || *resultFolder_ == folder);
+        if (!resultFolder_)
+            resultFolder_ = folder;
+    }
+    EndPicture(outcome.Written.has_value());
 }
 
 void TConversionRun::EndPicture(bool written)

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ class TResultStore;
 // What one picture's job left for the log.
 struct TJobOutcome {
     std::vector<std::string> Lines;
-    bool Written = false;
+    std::optional<std::string> Written;  // the file written, if any
 };
 
 // Converts the rows in list order, one picture at a time. Each picture is decoded for the result view
@@ -57,6 +58,8 @@ public:
     int Failed() const { return failed_; }
     bool Stopped() const { return stopped_; }     // ended before its last row
     int WorkedOut() const { return workedOut_; }  // pictures whose file the store had not kept
+    // The folder of the first file written, if any: where the results are to be found.
+    const std::optional<std::string>& ResultFolder() const { return resultFolder_; }
 
 signals:
     // A picture begins (number from 1): its source as the result view is to show it, or why it cannot be.
@@ -88,7 +91,13 @@ private:
     int written_ = 0;
     int failed_ = 0;
     int workedOut_ = 0;
+    std::optional<std::string> resultFolder_;
+    bool oneFolder_ = true;  // every file written went to resultFolder_
 };
+
+// The log's last line of a run that wrote files: where they are, or where the first is when they went
+// next to sources in several folders.
+std::string ResultFolderLine(const std::string& folder, bool everyFile);
 
 // The log line of a run stopped before its last row.
 std::string StoppedLine(int skippedPictures);

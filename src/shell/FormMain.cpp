@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QThread>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
@@ -80,6 +81,8 @@ void TfrmMain::ConnectHandlers()
     connect(ui_->btnBack, &QPushButton::clicked, this, &TfrmMain::btnBackClick);
     connect(ui_->btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     connect(ui_->btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
+    connect(ui_->btnOpenResults, &QPushButton::clicked, this,
+            [this] { openUrl_(QUrl::fromLocalFile(QString::fromStdString(resultFolder_))); });
     ConnectImageListHandlers();
     previewLoader_ = new TPreviewLoader(this);
     connect(previewLoader_, &TPreviewLoader::Loaded, this, &TfrmMain::PreviewLoaded);

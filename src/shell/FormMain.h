@@ -120,6 +120,7 @@ private:
     TDialogs& dialogs_;
     const TDpiScale scale_;
     TUrlOpener openUrl_;
+    std::string resultFolder_;  // of the last run that wrote files
     std::unique_ptr<Ui::TfrmMain> ui_;
     TConfigurationPage* configurationPage_ = nullptr;  // owned by its page
     QString addImagesFolder_;                          // where the add-images dialog opens first

@@ -74,6 +74,7 @@ void TfrmMain::RunConversion()
     ui_->ProgressBar1->setMaximum(int(rows.size()));
     ui_->ProgressBar1->setValue(0);
     ui_->Memo2->clear();
+    ui_->btnOpenResults->setVisible(false);
     run_ = new TConversionRun(
         std::move(rows), [this] { return configurationPage_->BatchSettings(); }, *results_,
         ViewPixels(*ui_->resultImage), ScreenPixels(*ui_->resultImage), this);
@@ -93,6 +94,10 @@ void TfrmMain::ShowRunPicture(int number, const TShownPicture& source)
 void TfrmMain::ConversionFinished()
 {
     const TRunTally tally{run_->Count(), run_->Written(), run_->Failed(), run_->Stopped()};
+    if (const std::optional<std::string>& folder = run_->ResultFolder()) {
+        resultFolder_ = *folder;
+        ui_->btnOpenResults->setVisible(true);
+    }
     // The run is still emitting this signal.
     run_->deleteLater();
     run_ = nullptr;

@@ -37,6 +37,17 @@ std::string Text(const test::TToolRun& run) { return {run.Output.begin(), run.Ou
 
 std::string Quoted(const std::string& text) { return test::ShellQuoted(text); }
 
+// A dry run's output: what the real run logs, then the line on standard error that nothing was written.
+std::string DryRunLog(const test::TToolRun& run)
+{
+    std::string text = Text(run);
+    const std::string said = "Próba: nic nie zapisano.\n";
+    EXPECT_TRUE(text.ends_with(said)) << text;
+    if (text.ends_with(said))
+        text.erase(text.size() - said.size());
+    return text;
+}
+
 // Every file of the folder by name, with its bytes.
 std::map<std::string, TByteStream> FilesIn(const std::filesystem::path& folder)
 {
@@ -487,7 +498,7 @@ TEST(ResizeTool, ADryRunLogsWhatARealRunLogsAndTouchesNoFile)
     const test::TToolRun real = pictures.Run("");
     EXPECT_EQ(dry.ExitStatus, 1);
     EXPECT_EQ(real.ExitStatus, 1);
-    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(DryRunLog(dry), Text(real));
     EXPECT_EQ(FilesIn(pictures.out).size(), 2u);
 }
 
@@ -510,7 +521,7 @@ TEST_P(ADryRunMeetsWhatWritingMeets, InTheSameWords)
     const test::TToolRun dry = pictures.Run("--naming original --dry-run");
     EXPECT_EQ(pictures.FolderNames(), before);
     const test::TToolRun real = pictures.Run("--naming original");
-    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(DryRunLog(dry), Text(real));
     EXPECT_EQ(dry.ExitStatus, real.ExitStatus);
     EXPECT_THAT(Text(real), ::testing::HasSubstr("Błąd:Cannot create file"));
 }
@@ -557,7 +568,7 @@ TEST(ResizeTool, JsonGivesAnObjectPerPictureThatMatchesItsWrittenFile)
     const test::TToolRun dry = pictures.Run("--json --dry-run");
     const test::TToolRun real = pictures.Run("--json");
     EXPECT_EQ(real.ExitStatus, 1);
-    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(DryRunLog(dry), Text(real));
 
     std::vector<nlohmann::json> objects;
     std::istringstream lines(Text(real));
@@ -589,7 +600,7 @@ TEST(ResizeTool, TheBestPictureGivesItsQualityInTheLogAndTheJson)
     const TOutcomeRun pictures;
     const test::TToolRun dry = pictures.Run("--best --json --dry-run");
     const test::TToolRun real = pictures.Run("--best --json");
-    EXPECT_EQ(Text(dry), Text(real));
+    EXPECT_EQ(DryRunLog(dry), Text(real));
     std::istringstream lines(Text(real));
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <fstream>
@@ -86,7 +87,8 @@ TEST_F(ConversionRun, ConvertsTheListInOrderAndLogsEveryPicture)
     EXPECT_EQ(LogLines(),
               (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 64x48", "",
                            "Konwersja: b.bmp...", "Błąd:Plik znaku wodnego nie został znaleziony.", missingLogo,
-                           "Konwersja: c.tga...", "Konwersja zakończona. Atrybuty nowego pliku to 400x200", ""}));
+                           "Konwersja: c.tga...", "Konwersja zakończona. Atrybuty nowego pliku to 400x200", "",
+                           "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.File("out"))}));
     TBitmap32 written;
     FileFormatList().LoadRaster(Out("1.a.png"), written);
     EXPECT_EQ(written.Width(), 64);
@@ -104,6 +106,14 @@ TEST_F(ConversionRun, ConvertsTheListInOrderAndLogsEveryPicture)
     EXPECT_EQ(dialogs.Questions[0].Default, TAnswer::No);
     EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
     EXPECT_TRUE(window.isVisible());
+
+    // The seller is shown where the files went.
+    auto& openResults = Control<QPushButton>("btnOpenResults");
+    ASSERT_TRUE(openResults.isVisibleTo(&window));
+    EXPECT_EQ(openResults.text(), QStringLiteral("Otwórz folder z wynikami"));
+    openResults.click();
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(folder.File("out"))));
 }
 
 TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
@@ -118,7 +128,8 @@ TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
     EXPECT_EQ(LogLines(), (QStringList{"Konwersja: gone.bmp...",
                                        "Błąd:Cannot open file " + files[0] + ": nie ma takiego pliku ani folderu",
                                        "Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
-                                       "", "Konwersja: notes.jpg...", "Błąd:JPEG error #53"}));
+                                       "", "Konwersja: notes.jpg...", "Błąd:JPEG error #53",
+                                       "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
     EXPECT_FALSE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_TRUE(std::filesystem::exists(Dated(2, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(3, "jpg")));
@@ -222,7 +233,8 @@ TEST_F(ConversionRun, CancelStopsAfterTheCurrentPicture)
     EXPECT_EQ(dialogs.Questions[0].Caption, QStringLiteral("Koniec"));
     EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Przerwać konwersję po bieżącym obrazie?"));
     EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
-                                       "", "Konwersja przerwana przez użytkownika. Pominięte obrazy: 2."}));
+                                       "", "Konwersja przerwana przez użytkownika. Pominięte obrazy: 2.",
+                                       "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
     EXPECT_TRUE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
     EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
@@ -234,7 +246,7 @@ TEST_F(ConversionRun, CancelStopsAfterTheCurrentPicture)
     btnNext.click();
     WaitForRun();
     EXPECT_TRUE(std::filesystem::exists(Dated(3, "bmp")));
-    EXPECT_EQ(LogLines().size(), 9);
+    EXPECT_EQ(LogLines().size(), 10);
 }
 
 TEST_F(ConversionRun, StopAnsweredNoLetsTheRunFinish)

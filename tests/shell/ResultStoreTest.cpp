@@ -54,7 +54,7 @@ protected:
     }
 
     struct TRunRecord {
-        std::vector<std::string> Log;
+        std::vector<std::string> Log;  // but for the folder's line
         int WorkedOut = 0;
         std::map<std::string, TByteStream> Files;  // by name
     };
@@ -72,6 +72,9 @@ protected:
         run.Start();
         EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kLongestWaitMs));
         record.WorkedOut = run.WorkedOut();
+        // The last line names the run's own folder.
+        EXPECT_EQ(record.Log.back(), ResultFolderLine(settings.Naming.Folder, true));
+        record.Log.pop_back();
         for (const auto& file : std::filesystem::directory_iterator(settings.Naming.Folder))
             record.Files[file.path().filename().string()] = ReadWholeFile(file.path().string());
         return record;
