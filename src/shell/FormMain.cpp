@@ -156,7 +156,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (run_) {
-        // The current picture is finished out of sight; the program ends after it.
+        // The current picture is finished out of sight; the end question then decides.
         closeRequested_ = true;
         hide();
         run_->Stop();

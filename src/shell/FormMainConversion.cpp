@@ -102,12 +102,16 @@ void TfrmMain::ConversionFinished()
     run_->deleteLater();
     run_ = nullptr;
     if (closeRequested_) {
-        // The window was closed during the run: the program ends whatever the answer.
-        dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally));
-        EndProgram();
-        return;
-    }
-    if (!tally.Stopped && dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally))) {
+        // The window was closed during the run: the program ends on "Tak"; on "Nie" the window comes back
+        // with the run stopped, its settings already saved.
+        if (dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally))) {
+            EndProgram();
+            return;
+        }
+        closeRequested_ = false;
+        show();
+    } else if (!tally.Stopped &&
+               dialogs_.AskYesNo(this, EndCaption(), EndOfRunQuestion(tally), EndOfRunDefault(tally))) {
         close();
         return;
     }

@@ -283,22 +283,31 @@ TEST_F(ConversionRun, ATypeThatCannotBeWrittenFailsEachPictureWithTheReason)
     EXPECT_FALSE(std::filesystem::exists(folder.File("1." + TodayAsIsoDate() + ".eps")));
 }
 
-TEST_F(ConversionRun, ClosingDuringTheRunFinishesTheCurrentPictureAndEnds)
+// Closing during the run finishes the current picture out of sight, then asks whether to end: "Tak"
+// ends the program, "Nie" brings the window back with the run stopped.
+class ClosingDuringTheRun : public ConversionRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingDuringTheRun, FinishesTheCurrentPictureAndAsks)
 {
-    const QStringList files = {Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)};
-    dialogs.Answers = {false};
-    StartWithoutWaiting(files);
+    const bool answer = GetParam();
+    dialogs.Answers = {answer};
+    StartWithoutWaiting({Picture("a.bmp", 20, 10), Picture("b.bmp", 20, 10)});
     window.close();
     EXPECT_FALSE(window.isVisible());
     WaitForRun();
     EXPECT_TRUE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
-    // Still asked, and the program ends whatever the answer.
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Text,
               QStringLiteral("Konwersja przerwana. Zapisano 1 z 2 obrazów. Zamknąć program?"));
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.isVisible(), !answer);
+    if (!answer) {
+        EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConversionRun, ClosingDuringTheRun, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 }  // namespace
 }  // namespace licytex

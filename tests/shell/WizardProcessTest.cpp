@@ -33,7 +33,7 @@ bool WaitForFile(const std::string& path, std::chrono::seconds timeout)
 }
 
 // The program as a user starts it, in a window of a real (if invisible) X server.
-TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
+TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndAsks)
 {
     test::TXSession x;
     if (!x.Available())
@@ -78,9 +78,13 @@ TEST(WizardProcess, ClosingDuringARunFinishesThePictureSavesTheSettingsAndEnds)
     ASSERT_TRUE(WaitForFile(output(1), std::chrono::seconds(60)));
     ASSERT_TRUE(x.Close(kWindowTitle));
 
-    // The end question is still asked; the program ends whatever the answer.
+    // The end question is asked; its default after a stop, "Nie", brings the window back and the program
+    // goes on, until the window is closed again.
     ASSERT_TRUE(x.WaitForWindow("Koniec", 60000));
     ASSERT_TRUE(x.PressEnter("Koniec"));
+    ASSERT_TRUE(x.WaitForWindow(kWindowTitle, 30000)) << "the window did not come back";
+    EXPECT_EQ(wizard.state(), QProcess::Running);
+    ASSERT_TRUE(x.Close(kWindowTitle));
     ASSERT_TRUE(wizard.waitForFinished(30000)) << "the program kept running";
     EXPECT_EQ(wizard.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(wizard.exitCode(), 0) << wizard.readAllStandardError().toStdString();
