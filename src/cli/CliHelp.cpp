@@ -87,7 +87,8 @@ a gdy ustawiono XDG_CONFIG_HOME, w $XDG_CONFIG_HOME/LicytexResizer/.
 Wynik:
       --dry-run            wylicz wszystko, ale niczego nie zapisuj ani nie
                            twórz (także folderów); dziennik jak przy zwykłej
-                           pracy
+                           pracy, a na koniec na stderr "Próba: nic nie
+                           zapisano."
       --json               zamiast dziennika po jednym obiekcie JSON w wierszu
                            na każdy plik, w kolejności z wiersza poleceń:
                              {"source": ŹRÓDŁO, "target": WYNIK,
