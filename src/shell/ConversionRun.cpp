@@ -1,7 +1,7 @@
 #include "shell/ConversionRun.h"
 
-#include "engine/job/ImageProcessor.h"
 #include "batch/PrintableText.h"
+#include "engine/job/ImageProcessor.h"
 #include "shell/ResultStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,7 +45,8 @@ TJobOutcome WriteKeptFile(const std::shared_ptr<TImageProcessor>& job, const TPi
 
 std::string ResultFolderLine(const std::string& folder, bool everyFile)
 {
-    return (everyFile ? "Pliki wynikowe zapisano w folderze: " : "Pliki wynikowe zapisano obok źródeł, pierwszy w folderze: ") +
+    return (everyFile ? "Pliki wynikowe zapisano w folderze: "
+                      : "Pliki wynikowe zapisano obok źródeł, pierwszy w folderze: ") +
            PrintableText(folder);
 }
 

@@ -125,11 +125,12 @@ TEST_F(ConversionRun, PicturesThatCannotBeReadAreLoggedAndTheRunGoesOn)
     dialogs.Answers = {false};
     Start(files);
 
-    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: gone.bmp...",
-                                       "Błąd:Cannot open file " + files[0] + ": nie ma takiego pliku ani folderu",
-                                       "Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
-                                       "", "Konwersja: notes.jpg...", "Błąd:JPEG error #53",
-                                       "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{"Konwersja: gone.bmp...",
+                           "Błąd:Cannot open file " + files[0] + ": nie ma takiego pliku ani folderu",
+                           "Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10", "",
+                           "Konwersja: notes.jpg...", "Błąd:JPEG error #53",
+                           "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
     EXPECT_FALSE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_TRUE(std::filesystem::exists(Dated(2, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(3, "jpg")));
@@ -232,9 +233,10 @@ TEST_F(ConversionRun, CancelStopsAfterTheCurrentPicture)
     ASSERT_EQ(dialogs.Questions.size(), 1u);  // no end question after a stop
     EXPECT_EQ(dialogs.Questions[0].Caption, QStringLiteral("Koniec"));
     EXPECT_EQ(dialogs.Questions[0].Text, QStringLiteral("Przerwać konwersję po bieżącym obrazie?"));
-    EXPECT_EQ(LogLines(), (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10",
-                                       "", "Konwersja przerwana przez użytkownika. Pominięte obrazy: 2.",
-                                       "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{"Konwersja: a.bmp...", "Konwersja zakończona. Atrybuty nowego pliku to 20x10", "",
+                           "Konwersja przerwana przez użytkownika. Pominięte obrazy: 2.",
+                           "Pliki wynikowe zapisano w folderze: " + QString::fromStdString(folder.Path().string())}));
     EXPECT_TRUE(std::filesystem::exists(Dated(1, "bmp")));
     EXPECT_FALSE(std::filesystem::exists(Dated(2, "bmp")));
     EXPECT_EQ(FooterState(), "Back+ Next- [&Start] Cancel+");
