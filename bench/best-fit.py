@@ -66,7 +66,7 @@ def timed(command):
 
 
 def licytex(photo, budget, out_dir, best):
-    command = [TOOL, "--no-fit", "--target-bytes", budget, "--output-dir", out_dir, "--naming", "original", "--json",
+    command = [TOOL, "--no-fit", "--type", "jpg", "--target-bytes", budget, "--output-dir", out_dir, "--naming", "original", "--json",
                "-j", "1", photo] + (["--best"] if best else [])
     seconds = timed(command)
     outputs = list(Path(out_dir).glob("*"))
